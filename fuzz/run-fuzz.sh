@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+# The fuzzing run is being set up.
+exit 0

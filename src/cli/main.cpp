@@ -1,0 +1,8 @@
+#include <iostream>
+
+#include "Hhk2Html.h"
+
+int main(int argc, char **argv) {
+    std::ios::sync_with_stdio(false);
+    return quorvel::cli::run(std::vector<std::string>(argv, argv + argc), std::cin, std::cout, std::cerr);
+}

@@ -1,0 +1,114 @@
+#include "EntryTable.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view kListOpener = "<UL>";
+constexpr std::string_view kListCloser = "</UL>";
+constexpr std::string_view kObjectCloser = "</OBJECT>";
+constexpr std::string_view kNameParam = R"(<param name="Name" value=")";
+constexpr std::string_view kLocalParam = R"(<param name="Local" value=")";
+
+// The n characters of record starting at 1-based position p, cut short at the end of the record.
+// Callers pass the positions just past the prefix and a count that drops the record's last two
+// characters, counted from the start of the record wherever the prefix was found: a record with
+// text before the prefix or after the closing quote and bracket yields a shifted value, and old
+// pages depend on that.
+std::string_view ParamValue(std::string_view record, std::ptrdiff_t p, std::ptrdiff_t n) {
+    const auto size = static_cast<std::ptrdiff_t>(record.size());
+    if (n <= 0 || p > size) return {};
+    const std::ptrdiff_t start = p - 1;
+    return record.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(std::min(n, size - start)));
+}
+
+// Lengths stop at the first NUL byte, as they do for a C string.
+std::ptrdiff_t CLength(std::string_view record) {
+    const std::size_t nul = record.find('\0');
+    return static_cast<std::ptrdiff_t>(nul == std::string_view::npos ? record.size() : nul);
+}
+
+bool Contains(std::string_view record, std::string_view text) { return record.find(text) != std::string_view::npos; }
+
+class RowCollector final : public RowSink {
+public:
+    void OnRow(const EntryRow &row) override { rows.push_back(row); }
+    EntryTable rows;
+};
+
+}  // namespace
+
+void EntryClassifier::OnRecord(std::string_view record) {
+    window_[received_ % kWindow].assign(record);
+    ++received_;
+    if (received_ < kWindow) return;
+
+    // The record four places back now has every look-ahead it needs.
+    const std::size_t index = received_ - kWindow;
+    if (index >= kFirstClassified) Classify(Pending(index), Pending(index + 1), Pending(index + kLookAhead));
+    classified_ = index + 1;
+}
+
+void EntryClassifier::Finish() {
+    for (std::size_t index = classified_; index < received_; ++index) {
+        if (index >= kFirstClassified) Classify(Pending(index), Pending(index + 1), Pending(index + kLookAhead));
+    }
+    classified_ = received_;
+}
+
+std::string_view EntryClassifier::Pending(std::size_t index) const {
+    return index < received_ ? std::string_view(window_[index % kWindow]) : std::string_view();
+}
+
+void EntryClassifier::Classify(std::string_view record, std::string_view next, std::string_view fourAhead) {
+    const std::ptrdiff_t length = CLength(record);
+
+    // Checked first and on every record, parameter lines included.
+    if (Contains(record, kListOpener)) inSubList_ = true;
+
+    if (Contains(record, kNameParam)) {
+        const std::string_view value = ParamValue(record, 27, length - 28);
+        if (row_.Keyword.empty()) {
+            row_.Keyword.assign(value);
+            if (!inSubList_) {
+                row_.Kind = EntryKind::Keyword;
+            } else {
+                row_.Kind = EntryKind::SubKeyword;
+                // The only way out of a nested list: a sub-keyword with a single topic that is the
+                // last of its list (Name, Name, Local, </OBJECT>, </UL>).
+                if (fourAhead == kListCloser) inSubList_ = false;
+            }
+        } else {
+            CompleteRow();
+            row_.Keyword.assign(1, 'X');  // marks a topic row
+            row_.Title.assign(value);
+            row_.Kind = (previousKind_ == EntryKind::SubKeyword || inSubList_) ? EntryKind::SubTopic
+                                                                               : EntryKind::Topic;
+        }
+    } else if (Contains(record, kLocalParam)) {
+        row_.Target.assign(ParamValue(record, 28, length - 29));
+        if (next == kObjectCloser) CompleteRow();
+    }
+}
+
+void EntryClassifier::CompleteRow() {
+    sink_.OnRow(row_);
+    previousKind_ = row_.Kind;
+    ++completedRows_;
+    row_.Keyword.clear();
+    row_.Title.clear();
+    row_.Target.clear();
+    row_.Kind = EntryKind::None;
+}
+
+EntryTable BuildEntryTable(const IndexRecordList &records) {
+    RowCollector collector;
+    EntryClassifier classifier(collector);
+    for (const IndexRecord &record : records) classifier.OnRecord(record);
+    classifier.Finish();
+    return std::move(collector.rows);
+}
+
+}  // namespace quorvel

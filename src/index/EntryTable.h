@@ -1,0 +1,79 @@
+// Classifying index records into the rows of the page: keywords, their topic links, and one level
+// of sub-keywords with theirs.
+//
+// The classifier recognises a small fixed subset of the sitemap syntax as fixed text at fixed
+// positions, and its quirks are part of what it does: pages made from existing indexes must stay
+// byte-identical. Do not "fix" them here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "IndexRecords.h"
+
+namespace quorvel {
+
+enum class EntryKind : char {
+    None = 0,            // never classified; gives no line on the page
+    Keyword = '0',       // a keyword at the top level
+    Topic = '1',         // a topic link under a top-level keyword
+    SubKeyword = '2',    // a keyword inside a nested list
+    SubTopic = '3',      // a topic link under a sub-keyword (or met while inside a nested list)
+};
+
+struct EntryRow {
+    std::string Keyword;  // "X" on topic rows, only so that the next Name starts another topic
+    std::string Title;
+    std::string Target;
+    EntryKind Kind = EntryKind::None;
+
+    bool operator==(const EntryRow &) const = default;
+};
+
+// The completed rows, in order. A row still open when the records run out is not part of it.
+using EntryTable = std::vector<EntryRow>;
+
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void OnRow(const EntryRow &row) = 0;
+};
+
+// Push classifier: takes records one at a time and hands each row to the sink as soon as it is
+// complete. It looks at most four records ahead, so it keeps only a window of five.
+class EntryClassifier final : public RecordSink {
+public:
+    explicit EntryClassifier(RowSink &sink) : sink_(sink) {}
+
+    void OnRecord(std::string_view record) override;
+    // Classifies the records still waiting for their look-ahead; past the end records read as empty.
+    void Finish();
+
+    std::size_t CompletedRows() const { return completedRows_; }
+
+private:
+    static constexpr std::size_t kFirstClassified = 6;
+    static constexpr std::size_t kLookAhead = 4;
+    static constexpr std::size_t kWindow = kLookAhead + 1;
+
+    void Classify(std::string_view record, std::string_view next, std::string_view fourAhead);
+    void CompleteRow();
+    std::string_view Pending(std::size_t offset) const;
+
+    RowSink &sink_;
+    std::array<std::string, kWindow> window_;
+    std::size_t received_ = 0;    // records seen so far
+    std::size_t classified_ = 0;  // records handled so far (the first six only counted)
+    std::size_t completedRows_ = 0;
+    EntryRow row_;
+    EntryKind previousKind_ = EntryKind::None;
+    bool inSubList_ = false;
+};
+
+// Classifies a whole record list. The count of completed rows is the table's size.
+EntryTable BuildEntryTable(const IndexRecordList &records);
+
+}  // namespace quorvel

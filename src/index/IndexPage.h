@@ -1,0 +1,37 @@
+// The HTML page made from the entry table: a fixed frame, a centred title, and one or two lines per
+// row. Values go in exactly as they stand in the index (they are already HTML text): nothing is
+// escaped, trimmed or converted. Every line ends in CR LF, the last one too.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EntryTable.h"
+
+namespace quorvel {
+
+// Receives the page one line at a time, each line given as pieces to be joined.
+class PageLineSink {
+public:
+    virtual ~PageLineSink() = default;
+    virtual void Line(std::initializer_list<std::string_view> pieces) = 0;
+};
+
+// The one definition of each line form; both the line list and the byte stream are made from these.
+void EmitPageHead(PageLineSink &out, std::string_view titleText, std::string_view indexPath);
+void EmitRowLines(PageLineSink &out, const EntryRow &row);
+void EmitPageTail(PageLineSink &out);
+
+// An empty titleText gives the default title naming indexPath.
+std::vector<std::string> ComposeIndexPage(const EntryTable &table, std::size_t count, std::string_view titleText,
+                                          std::string_view indexPath);
+
+// The page bytes: each line followed by CR LF.
+std::string JoinPageLines(const std::vector<std::string> &lines);
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace quorvel

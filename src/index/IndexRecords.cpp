@@ -1,0 +1,111 @@
+#include "IndexRecords.h"
+
+#include <cstring>
+
+#include "IndexFile.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr char kCR = '\r';
+constexpr char kEndOfFile = '\x1A';
+
+// Everything from NUL to space except 0x1A counts as blank before a record.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 && c != kEndOfFile; }
+
+const char *FindCR(const char *from, const char *end) {
+    return static_cast<const char *>(std::memchr(from, kCR, static_cast<std::size_t>(end - from)));
+}
+
+class RecordCollector final : public RecordSink {
+public:
+    void OnRecord(std::string_view record) override { records.emplace_back(record); }
+    IndexRecordList records;
+};
+
+}  // namespace
+
+bool RecordReader::Feed(std::string_view bytes) {
+    if (phase_ == Phase::Ended) return false;
+
+    // A 0x1A byte behaves exactly like the end of the file in every phase, so cut the piece there.
+    bool endsHere = false;
+    if (const void *eof = std::memchr(bytes.data(), kEndOfFile, bytes.size())) {
+        bytes = bytes.substr(0, static_cast<std::size_t>(static_cast<const char *>(eof) - bytes.data()));
+        endsHere = true;
+    }
+
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while (p < end) {
+        switch (phase_) {
+            case Phase::SkipHeader: {
+                // Only CR ends a header line; an LF after it starts the next line harmlessly, because a
+                // lone LF never ends one.
+                const char *cr = FindCR(p, end);
+                if (!cr) {
+                    p = end;
+                    break;
+                }
+                p = cr + 1;
+                if (--headerLinesLeft_ == 0) phase_ = Phase::SkipBlanks;
+                break;
+            }
+            case Phase::SkipBlanks:
+                while (p < end && IsBlank(*p)) ++p;
+                if (p < end) phase_ = Phase::InRecord;
+                break;
+            case Phase::InRecord: {
+                const char *cr = FindCR(p, end);
+                if (!cr) {
+                    partial_.append(p, end);
+                    p = end;
+                    break;
+                }
+                EndRecord(std::string_view(p, static_cast<std::size_t>(cr - p)));
+                p = cr + 1;
+                phase_ = Phase::SkipBlanks;
+                break;
+            }
+            case Phase::Ended:
+                p = end;
+                break;
+        }
+    }
+    if (endsHere) Finish();
+    return !Ended();
+}
+
+void RecordReader::Finish() {
+    if (phase_ == Phase::InRecord) EndRecord({});
+    phase_ = Phase::Ended;
+}
+
+void RecordReader::EndRecord(std::string_view tail) {
+    if (partial_.empty()) {
+        sink_.OnRecord(tail);
+    } else {
+        partial_.append(tail);
+        sink_.OnRecord(partial_);
+        partial_.clear();
+    }
+}
+
+IndexRecordList ReadIndexRecordsFromBytes(std::string_view bytes) {
+    RecordCollector collector;
+    RecordReader reader(collector);
+    reader.Feed(bytes);
+    reader.Finish();
+    return std::move(collector.records);
+}
+
+IndexRecordList ReadIndexRecords(const std::string &path) {
+    RecordCollector collector;
+    RecordReader reader(collector);
+    ReadIndexFileChunks(path, [&reader](std::string_view chunk) { return reader.Feed(chunk); });
+    reader.Finish();
+    return std::move(collector.records);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,180 @@
+#include "Hhk2Html.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Convert.h"
+#include "Fixtures.h"
+
+namespace quorvel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ClassicHeader;
+using test::CrLf;
+using test::Local;
+using test::Name;
+
+const std::string kIndex = ClassicHeader() + CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("Skipped"), Name("T"),
+                                                   Local("t.htm"), "</OBJECT>", "<LI> <OBJECT type=\"text/sitemap\">",
+                                                   Name("Kept"), Name("Topic"), Local("k.htm"), "</OBJECT>", "</UL>"});
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Hhk2Html : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvel-cli-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        index_ = Write("index.hhk", kIndex);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    Result Run(std::vector<std::string> args, const std::string &input = "") {
+        args.insert(args.begin(), "hhk2html");
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        const int status = run(args, in, out, err);
+        return {status, out.str(), err.str()};
+    }
+    std::string Write(const std::string &name, const std::string &bytes) {
+        const auto path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string Read(const std::string &path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+    // Nothing but the named entries may be in the folder: no temporary file left behind.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    std::string index_;
+};
+
+TEST_F(Hhk2Html, PrintsThePageWithDefaultOrGivenTitle) {
+    const Result plain = Run({index_});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, ConvertIndexBytes(kIndex, "", index_));
+    EXPECT_NE(plain.out.find("Generated HTML Index from " + index_ + "</b>"), std::string::npos);
+    EXPECT_EQ(plain.err, "");
+
+    EXPECT_EQ(Run({"-t", "My Help", index_}).out, ConvertIndexBytes(kIndex, "My Help", index_));
+    EXPECT_EQ(Run({"--title=My Help", index_}).out, ConvertIndexBytes(kIndex, "My Help", index_));
+}
+
+TEST_F(Hhk2Html, DashReadsStandardInput) {
+    const Result result = Run({"-"}, kIndex);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, ConvertIndexBytes(kIndex, "", "-"));
+}
+
+TEST_F(Hhk2Html, HelpAndVersion) {
+    for (const char *flag : {"-h", "--help"}) {
+        const Result help = Run({flag});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: hhk2html", 0), 0u) << help.out;
+    }
+    const Result version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("hhk2html (Quorvel) ", 0), 0u);
+}
+
+TEST_F(Hhk2Html, UsageErrorsAreOneLineAndExitTwo) {
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{}, "missing INDEX operand"},
+        {{"--bogus", "x"}, "unrecognized option '--bogus'"},
+        {{"-q", "x"}, "unrecognized option '-q'"},
+        {{"x", "-t"}, "option '-t' requires an argument"},
+        {{"a.hhk", "b.hhk"}, "extra operand 'b.hhk'"},
+    };
+    for (const auto &c : cases) {
+        const Result result = Run(c.args);
+        EXPECT_EQ(result.status, 2) << c.problem;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("hhk2html: " + c.problem + " (", 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+TEST_F(Hhk2Html, BadInputIsOneLineAndExitOne) {
+    const std::string missing = (dir_ / "missing.hhk").string();
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {missing, "No such file or directory"},
+        {dir_.string(), "Is a directory"},
+        {fifo, "Not a regular file"},
+    };
+    for (const auto &c : cases) {
+        const Result result = Run({c.path});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "hhk2html: " + c.path + ": " + c.reason + "\n");
+    }
+}
+
+TEST_F(Hhk2Html, OutputFileIsWrittenWholeAndKeepsItsMode) {
+    const std::string output = Write("page.htm", std::string(100000, 'o'));
+    ::chmod(output.c_str(), 0640);
+    const Result result = Run({"-o", output, index_});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(Read(output), ConvertIndexBytes(kIndex, "", index_));
+    EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"index.hhk", "page.htm"}));
+}
+
+TEST_F(Hhk2Html, OutputThroughASymbolicLinkUpdatesItsTarget) {
+    const std::string target = Write("real.htm", "old");
+    fs::create_symlink("real.htm", dir_ / "link.htm");
+    EXPECT_EQ(Run({"-o", (dir_ / "link.htm").string(), index_}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.htm"));
+    EXPECT_EQ(Read(target), ConvertIndexBytes(kIndex, "", index_));
+}
+
+TEST_F(Hhk2Html, FailedRunLeavesTheOldOutputUntouched) {
+    const std::string output = Write("page.htm", "old page");
+    const Result result = Run({"-o", output, (dir_ / "missing.hhk").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Read(output), "old page");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"index.hhk", "page.htm"}));
+}
+
+TEST_F(Hhk2Html, UnwritableOutputIsOneLineAndExitOne) {
+    const std::string noFolder = (dir_ / "no" / "page.htm").string();
+    const Result missing = Run({"-o", noFolder, index_});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "hhk2html: " + noFolder + ": No such file or directory\n");
+
+    const Result folder = Run({"-o", dir_.string(), index_});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "hhk2html: " + dir_.string() + ": Is a directory\n");
+}
+
+}  // namespace
+}  // namespace quorvel::cli

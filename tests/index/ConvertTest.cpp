@@ -1,0 +1,79 @@
+#include "Convert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Fixtures.h"
+#include "IndexFile.h"
+
+namespace quorvel {
+namespace {
+
+using test::ClassicHeader;
+using test::CrLf;
+using test::Local;
+using test::Name;
+
+std::string StagedPage(std::string_view bytes, std::string_view title, std::string_view path) {
+    const EntryTable table = BuildEntryTable(ReadIndexRecordsFromBytes(bytes));
+    return JoinPageLines(ComposeIndexPage(table, table.size(), title, path));
+}
+
+// A classic file: the first object sits within the six unclassified records, so "First" is missing.
+const std::string kClassic =
+    ClassicHeader() +
+    CrLf({"\t<LI> <OBJECT type=\"text/sitemap\">", "\t\t" + Name("First"), "\t\t" + Name("First topic"),
+          "\t\t" + Local("first.htm"), "\t\t</OBJECT>", "\t<LI> <OBJECT type=\"text/sitemap\">", "\t\t" + Name("Second"),
+          "\t\t" + Name("One"), "\t\t" + Local("one.htm"), "\t\t" + Name("Two"), "\t\t" + Local("two.htm"),
+          "\t\t</OBJECT>", "\t<UL>", "\t\t<LI> <OBJECT type=\"text/sitemap\">", "\t\t\t" + Name("Sub"),
+          "\t\t\t" + Name("Sub topic"), "\t\t\t" + Local("sub.htm"), "\t\t\t</OBJECT>", "\t</UL>", "</UL>",
+          "</BODY></HTML>"});
+
+TEST(Convert, StreamGivesTheStagedPageByteForByte) {
+    const std::string page = ConvertIndexBytes(kClassic, "", "C:\\help\\index.hhk");
+    EXPECT_EQ(page, StagedPage(kClassic, "", "C:\\help\\index.hhk"));
+    EXPECT_EQ(page, CrLf({
+                        "<html>",
+                        "<body>",
+                        "",
+                        R"(<p align="center"><font size="5"><b>Generated HTML Index from C:\help\index.hhk</b></font></p>)",
+                        "",
+                        R"(<p align="left"><font size ="4"><b>Second</b></font></p>)",
+                        R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="one.htm">One</a></p>)",
+                        R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="two.htm">Two</a></p>)",
+                        R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; Sub</p>)",
+                        R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; <a href="sub.htm">Sub topic</a></p>)",
+                        "",
+                        "</body>",
+                        "</html>",
+                    }));
+}
+
+TEST(Convert, PieceBoundariesDoNotChangeThePage) {
+    const std::string whole = ConvertIndexBytes(kClassic, "T", "p");
+    for (std::size_t cut = 0; cut <= kClassic.size(); ++cut) {
+        StringSink page;
+        IndexConverter converter(page, "T", "p");
+        converter.Feed(std::string_view(kClassic).substr(0, cut));
+        converter.Feed(std::string_view(kClassic).substr(cut));
+        converter.Finish();
+        ASSERT_EQ(page.text, whole) << "cut at " << cut;
+    }
+}
+
+TEST(Convert, FileStreamsLikeBytesAndFailsWithReason) {
+    const auto path = (std::filesystem::temp_directory_path() / ("quorvel-convert-" + std::to_string(::getpid()))).string();
+    std::ofstream(path, std::ios::binary) << kClassic;
+    StringSink page;
+    ConvertIndexFile(path, "", path, page);
+    EXPECT_EQ(page.text, ConvertIndexBytes(kClassic, "", path));
+    std::filesystem::remove(path);
+
+    StringSink none;
+    EXPECT_THROW(ConvertIndexFile(path, "", path, none), IndexReadError);
+}
+
+}  // namespace
+}  // namespace quorvel
