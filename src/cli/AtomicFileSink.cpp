@@ -75,7 +75,6 @@ void AtomicFileSink::Write(std::string_view bytes) {
 }
 
 void AtomicFileSink::Commit() {
-    if (::fsync(fd_) != 0) Fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) Fail(errno);

@@ -30,8 +30,6 @@ std::ptrdiff_t CLength(std::string_view record) {
     return static_cast<std::ptrdiff_t>(nul == std::string_view::npos ? record.size() : nul);
 }
 
-bool Contains(std::string_view record, std::string_view text) { return record.find(text) != std::string_view::npos; }
-
 class RowCollector final : public RowSink {
 public:
     void OnRow(const EntryRow &row) override { rows.push_back(row); }
@@ -41,7 +39,7 @@ public:
 }  // namespace
 
 void EntryClassifier::OnRecord(std::string_view record) {
-    window_[received_ % kWindow].assign(record);
+    Examine(record, window_[received_ % kWindow]);
     ++received_;
     if (received_ < kWindow) return;
 
@@ -58,38 +56,56 @@ void EntryClassifier::Finish() {
     classified_ = received_;
 }
 
-std::string_view EntryClassifier::Pending(std::size_t index) const {
-    return index < received_ ? std::string_view(window_[index % kWindow]) : std::string_view();
+const EntryClassifier::RecordFacts &EntryClassifier::Pending(std::size_t index) const {
+    static const RecordFacts kPastTheEnd;  // records past the last one read as empty
+    return index < received_ ? window_[index % kWindow] : kPastTheEnd;
 }
 
-void EntryClassifier::Classify(std::string_view record, std::string_view next, std::string_view fourAhead) {
+void EntryClassifier::Examine(std::string_view record, RecordFacts &facts) {
+    // One pass over the '<' of the record answers all three "contains" tests.
+    facts.opensList = facts.namesSomething = facts.givesLocal = false;
+    for (std::size_t at = record.find('<'); at != std::string_view::npos; at = record.find('<', at + 1)) {
+        const std::string_view rest = record.substr(at);
+        facts.opensList = facts.opensList || rest.starts_with(kListOpener);
+        facts.namesSomething = facts.namesSomething || rest.starts_with(kNameParam);
+        facts.givesLocal = facts.givesLocal || rest.starts_with(kLocalParam);
+    }
+    facts.closesObject = record == kObjectCloser;
+    facts.closesList = record == kListCloser;
+
     const std::ptrdiff_t length = CLength(record);
+    if (facts.namesSomething) {
+        facts.value.assign(ParamValue(record, 27, length - 28));
+    } else if (facts.givesLocal) {
+        facts.value.assign(ParamValue(record, 28, length - 29));
+    }
+}
 
+void EntryClassifier::Classify(const RecordFacts &record, const RecordFacts &next, const RecordFacts &fourAhead) {
     // Checked first and on every record, parameter lines included.
-    if (Contains(record, kListOpener)) inSubList_ = true;
+    if (record.opensList) inSubList_ = true;
 
-    if (Contains(record, kNameParam)) {
-        const std::string_view value = ParamValue(record, 27, length - 28);
+    if (record.namesSomething) {
         if (row_.Keyword.empty()) {
-            row_.Keyword.assign(value);
+            row_.Keyword.assign(record.value);
             if (!inSubList_) {
                 row_.Kind = EntryKind::Keyword;
             } else {
                 row_.Kind = EntryKind::SubKeyword;
                 // The only way out of a nested list: a sub-keyword with a single topic that is the
                 // last of its list (Name, Name, Local, </OBJECT>, </UL>).
-                if (fourAhead == kListCloser) inSubList_ = false;
+                if (fourAhead.closesList) inSubList_ = false;
             }
         } else {
             CompleteRow();
             row_.Keyword.assign(1, 'X');  // marks a topic row
-            row_.Title.assign(value);
+            row_.Title.assign(record.value);
             row_.Kind = (previousKind_ == EntryKind::SubKeyword || inSubList_) ? EntryKind::SubTopic
                                                                                : EntryKind::Topic;
         }
-    } else if (Contains(record, kLocalParam)) {
-        row_.Target.assign(ParamValue(record, 28, length - 29));
-        if (next == kObjectCloser) CompleteRow();
+    } else if (record.givesLocal) {
+        row_.Target.assign(record.value);
+        if (next.closesObject) CompleteRow();
     }
 }
 

@@ -59,12 +59,23 @@ private:
     static constexpr std::size_t kLookAhead = 4;
     static constexpr std::size_t kWindow = kLookAhead + 1;
 
-    void Classify(std::string_view record, std::string_view next, std::string_view fourAhead);
+    // What classifying needs of one record, worked out once as it arrives.
+    struct RecordFacts {
+        bool opensList = false;
+        bool namesSomething = false;
+        bool givesLocal = false;
+        bool closesObject = false;
+        bool closesList = false;
+        std::string value;  // of the Name parameter if there is one, else of the Local parameter
+    };
+
+    static void Examine(std::string_view record, RecordFacts &facts);
+    void Classify(const RecordFacts &record, const RecordFacts &next, const RecordFacts &fourAhead);
     void CompleteRow();
-    std::string_view Pending(std::size_t offset) const;
+    const RecordFacts &Pending(std::size_t index) const;
 
     RowSink &sink_;
-    std::array<std::string, kWindow> window_;
+    std::array<RecordFacts, kWindow> window_;
     std::size_t received_ = 0;    // records seen so far
     std::size_t classified_ = 0;  // records handled so far (the first six only counted)
     std::size_t completedRows_ = 0;
