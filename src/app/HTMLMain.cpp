@@ -1,0 +1,272 @@
+#include "HTMLMain.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <limits>
+
+#include "BrowseDialog.h"
+#include "Messages.h"
+#include "PageFile.h"
+#include "SkinEngine.h"
+#include "about/About.h"
+
+using namespace quorvel;
+
+namespace {
+
+// The window's face is not on Linux desktops; the faces after it have similar metrics, so the texts
+// keep roughly their intended widths.
+QFont FormFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+template <typename Control>
+Control *Place(Control *control, const char *name, int left, int top, int width, int height) {
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+// Labels grow to their text, so a wider stand-in face never clips a caption.
+QLabel *Caption(QWidget *form, const char *name, int left, int top, const QString &text) {
+    auto *label = Place(new QLabel(text, form), name, left, top, 0, 0);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton *Button(QWidget *form, const char *name, int left, int top, int width, int height,
+                    const QString &text) {
+    auto *button = Place(new QPushButton(text, form), name, left, top, width, height);
+    // No button is the window's default: Enter presses whichever button has the focus.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QString NotInCharsetText(const QString &what, PageCharset charset, const QString &remedy) {
+    return QStringLiteral(
+               "%1 contains characters that cannot be written in the character set of this page (%2).  %3")
+        .arg(what, CharsetName(charset), remedy);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quorvel"));
+    setFont(FormFont());
+    setFixedSize(618, 433);
+
+    // clang-format off
+    //                            name             left top  caption
+    Label1        = Caption(this, "Label1",        8,   16,  QStringLiteral("HTML Title :"));
+    Label2        = Caption(this, "Label2",        8,   56,  QStringLiteral("HHK File Location :"));
+    Label3        = Caption(this, "Label3",        8,   88,  QStringLiteral("Output Location :"));
+    Label4        = Caption(this, "Label4",        8,   128, QStringLiteral("Generated HTML"));
+    //                                              name         left top  width height
+    edTitle       = Place(new QLineEdit(this),      "edTitle",   128, 16,  457,  21);
+    edHHKFile     = Place(new QLineEdit(this),      "edHHKFile", 128, 56,  457,  21);
+    edOutput      = Place(new QLineEdit(this),      "edOutput",  128, 88,  457,  21);
+    HTMLMemo      = Place(new QPlainTextEdit(this), "HTMLMemo",  8,   144, 601,  249);
+    //                           name             left top  width height caption
+    btnExtract    = Button(this, "btnExtract",    176, 400, 161,  25,  QStringLiteral("&Extract HTML"));
+    btnSave       = Button(this, "btnSave",       344, 400, 155,  25,  QStringLiteral("&Save HTML to File"));
+    btnExit       = Button(this, "btnExit",       512, 400, 99,   25,  QStringLiteral("E&xit"));
+    btnAbout      = Button(this, "btnAbout",      8,   400, 75,   25,  QStringLiteral("&About"));
+    btnHHKBrowse  = Button(this, "btnHHKBrowse",  586, 55,  25,   23,  QString());
+    btnHTMLBrowse = Button(this, "btnHTMLBrowse", 586, 87,  25,   23,  QString());
+    // clang-format on
+
+    for (QLineEdit *box : {edTitle, edHHKFile, edOutput}) box->setMaxLength(std::numeric_limits<int>::max());
+    HTMLMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    HTMLMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    HTMLMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HTMLMemo->setTabChangesFocus(true);
+
+    const QIcon browseGlyph(QStringLiteral(":/skin/browse.png"));
+    btnHHKBrowse->setAccessibleName(QStringLiteral("Browse for the HHK file"));
+    btnHTMLBrowse->setAccessibleName(QStringLiteral("Browse for the output file"));
+    for (QPushButton *browse : {btnHHKBrowse, btnHTMLBrowse}) {
+        browse->setIcon(browseGlyph);
+        browse->setIconSize(QSize(16, 16));
+    }
+
+    QWidget *tabOrder[] = {edTitle, edHHKFile, edOutput, HTMLMemo,     btnExtract,
+                           btnSave, btnExit,   btnAbout, btnHHKBrowse, btnHTMLBrowse};  // the order of Tab
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    edTitle->setFocus();
+
+    OpenDialog1 = new BrowseDialog(this, QFileDialog::AcceptOpen);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    SaveDialog1 = new BrowseDialog(this, QFileDialog::AcceptSave);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setDefaultSuffix(QStringLiteral("htm"));
+
+    suiSkinEngine1 = new TsuiSkinEngine(this);
+    suiSkinEngine1->setObjectName(QStringLiteral("suiSkinEngine1"));
+
+    connect(btnExtract, &QPushButton::clicked, this, &TForm1::btnExtractClick);
+    connect(btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
+    connect(btnExit, &QPushButton::clicked, this, &TForm1::btnExitClick);
+    connect(btnAbout, &QPushButton::clicked, this, &TForm1::btnAboutClick);
+    connect(btnHHKBrowse, &QPushButton::clicked, this, &TForm1::btnHHKBrowseClick);
+    connect(btnHTMLBrowse, &QPushButton::clicked, this, &TForm1::btnHTMLBrowseClick);
+
+    const QRect screenArea = screen()->availableGeometry();
+    move(screenArea.center() - rect().center());
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event) {
+    // Buttons pass on the keys they do not use. While one has the focus, Enter presses it and a
+    // caption's underlined letter works without Alt.
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+    if (focused && plain) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            focused->click();
+            return;
+        }
+        const QKeySequence mnemonic(QKeyCombination(Qt::AltModifier, Qt::Key(event->key())));
+        for (QPushButton *button : findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (button->isEnabled() && QKeySequence::mnemonic(button->text()) == mnemonic) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::btnHHKBrowseClick() {
+    RunCommand(this, [this] {
+        OpenDialog1->setNameFilter(QStringLiteral("HHK Files (*.hhk)"));
+        OpenDialog1->setWindowTitle(QStringLiteral("HHK File"));
+        if (const std::optional<QString> chosen = OpenDialog1->Run()) edHHKFile->setText(*chosen);
+    });
+}
+
+void TForm1::btnHTMLBrowseClick() {
+    RunCommand(this, [this] {
+        SaveDialog1->setNameFilter(QStringLiteral("HTML Files (*.htm *.html)"));
+        SaveDialog1->setWindowTitle(QStringLiteral("HTML File"));
+        if (const std::optional<QString> chosen = SaveDialog1->Run()) edOutput->setText(*chosen);
+    });
+}
+
+void TForm1::btnExitClick() {
+    RunCommand(this, [] { QCoreApplication::quit(); });
+}
+
+void TForm1::btnAboutClick() {
+    RunCommand(this, [this] {
+        auto *form = new TForm2(this);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        suiSkinEngine1->RegisterForm(form);
+        form->exec();
+    });
+}
+
+void TForm1::btnExtractClick() {
+    RunCommand(this, [this] { extract(); });
+}
+
+void TForm1::extract() {
+    const QString path = edHHKFile->text();
+    if (path.isEmpty()) {
+        ShowWarning(this,
+                    QStringLiteral("There is no HHK file specified.  Please select a file and try again."));
+        return;
+    }
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir()) {
+        ShowWarning(this, QStringLiteral(
+                              "The HHK file specified does not exist.  Please select a file and try again."));
+        return;
+    }
+    const QString inUse =
+        QStringLiteral("The file [%1] is currently in use.  Please close the file and try again.").arg(path);
+
+    // The viewer keeps its text until the file has been read and its page composed.
+    std::optional<ExtractedPage> page;
+    try {
+        page = ExtractPage(path, edTitle->text());
+    } catch (const TextNotInCharset &unwritable) {
+        ShowWarning(this, unwritable.inTitle()
+                              ? NotInCharsetText(QStringLiteral("The title"), unwritable.charset(),
+                                                 QStringLiteral("Please change the title and try again."))
+                              : NotInCharsetText(QStringLiteral("The HHK file path"), unwritable.charset(),
+                                                 QStringLiteral("Please type a title and try again.")));
+        return;
+    } catch (const std::exception &) {
+        ShowWarning(this, inUse);
+        return;
+    }
+    try {
+        showPage(std::move(*page));
+    } catch (const std::exception &) {
+        ShowWarning(this, inUse);
+    }
+}
+
+void TForm1::showPage(ExtractedPage page) {
+    m_page.reset();
+    // One call, not a line at a time: a large page appears at once.
+    HTMLMemo->setPlainText(PageToViewerText(page.bytes, page.charset));
+    HTMLMemo->moveCursor(QTextCursor::Start);
+    HTMLMemo->ensureCursorVisible();
+    m_page = std::move(page);
+}
+
+void TForm1::btnSaveClick() {
+    RunCommand(this, [this] { save(); });
+}
+
+void TForm1::save() {
+    const QString path = edOutput->text();
+    if (path.isEmpty()) {
+        ShowWarning(this, QStringLiteral("There is no file specified to output to."));
+        return;
+    }
+    if (HTMLMemo->document()->isEmpty()) {
+        ShowWarning(
+            this, QStringLiteral(
+                      "There is no text to save.  Please extract HTML text from an HHK file and try again."));
+        return;
+    }
+
+    // Unedited, the page goes out byte for byte as extracted; edited or typed text is encoded in the
+    // page's character set (UTF-8 when no page was extracted), each line ending in CR LF.
+    std::optional<std::string> edited;
+    if (!m_page || HTMLMemo->document()->isModified()) {
+        const PageCharset charset = m_page ? m_page->charset : PageCharset::Utf8;
+        edited = ViewerTextToPageBytes(HTMLMemo->document()->toRawText(), charset);
+        if (!edited) {
+            ShowWarning(this,
+                        NotInCharsetText(QStringLiteral("The text"), charset,
+                                         QStringLiteral("Please remove those characters and try again.")));
+            return;
+        }
+    }
+
+    if (OutputFileExists(path) &&
+        !AskConfirmation(this,
+                         QStringLiteral("The file already exists.  Do you want to overwrite this file?")))
+        return;
+    WritePageFile(path, edited ? *edited : m_page->bytes);
+    ShowInformation(this, QStringLiteral("The file has been saved."));
+}

@@ -1,0 +1,60 @@
+// Quorvel's main window: the index file, title and output path boxes, the page viewer, and the
+// commands that extract the page and save it.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "PageExtract.h"
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class BrowseDialog;
+class TsuiSkinEngine;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void btnExtractClick();
+    void btnSaveClick();
+    void btnExitClick();
+    void btnAboutClick();
+    void btnHHKBrowseClick();
+    void btnHTMLBrowseClick();
+
+    void extract();
+    void showPage(quorvel::ExtractedPage page);
+    void save();
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *edTitle = nullptr;
+    QLineEdit *edHHKFile = nullptr;
+    QLineEdit *edOutput = nullptr;
+    QPlainTextEdit *HTMLMemo = nullptr;
+    QPushButton *btnExtract = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnExit = nullptr;
+    QPushButton *btnAbout = nullptr;
+    QPushButton *btnHHKBrowse = nullptr;
+    QPushButton *btnHTMLBrowse = nullptr;
+    BrowseDialog *OpenDialog1 = nullptr;
+    BrowseDialog *SaveDialog1 = nullptr;
+    TsuiSkinEngine *suiSkinEngine1 = nullptr;
+
+    // The exact bytes of the last Extract, which Save writes while the viewer is unedited.
+    std::optional<quorvel::ExtractedPage> m_page;
+};

@@ -1,0 +1,404 @@
+// The main window as a user meets it: its controls, keys, browse dialogs and the error report.
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "HTMLMain.h"
+#include "Messages.h"
+#include "ModalBox.h"
+#include "about/About.h"
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> m_form;
+
+    template <typename T = QWidget>
+    T *control(const char *name) const {
+        T *found = m_form->findChild<T *>(QLatin1String(name));
+        if (!found) qFatal("no control %s", name);
+        return found;
+    }
+
+    // Runs a browse command, handing its dialog to use.
+    void browse(const char *button, const std::function<void(QFileDialog *)> &use) {
+        ModalWatcher watcher([&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) use(dialog);
+            return false;
+        });
+        control<QPushButton>(button)->click();
+    }
+
+    static void typeAndAccept(QFileDialog *dialog, const QString &name) {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        edit->clear();
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Quorvel")); }
+
+    void init() {
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+    void cleanup() { m_form.reset(); }
+
+    void windowSettings() {
+        QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(m_form->size(), QSize(618, 433));
+        QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+        const Qt::WindowFlags flags = m_form->windowFlags();
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(m_form->font().pixelSize(), 11);
+        QVERIFY(m_form->font().bold());
+        const QRect screen = m_form->screen()->availableGeometry();
+        QVERIFY2(qAbs(m_form->geometry().center().x() - screen.center().x()) <= 2,
+                 qPrintable(
+                     QStringLiteral("%1 %2").arg(m_form->geometry().center().x()).arg(screen.center().x())));
+        QCOMPARE(QApplication::focusWidget(), control("edTitle"));
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("geometry");  // labels: only the position binds, they fit their text
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Label1") << "Label1"
+                                << "QLabel" << QRect(8, 16, 72, 13) << "HTML Title :";
+        QTest::newRow("Label2") << "Label2"
+                                << "QLabel" << QRect(8, 56, 112, 13) << "HHK File Location :";
+        QTest::newRow("Label3") << "Label3"
+                                << "QLabel" << QRect(8, 88, 100, 13) << "Output Location :";
+        QTest::newRow("Label4") << "Label4"
+                                << "QLabel" << QRect(8, 128, 98, 13) << "Generated HTML";
+        QTest::newRow("edTitle") << "edTitle"
+                                 << "QLineEdit" << QRect(128, 16, 457, 21) << "";
+        QTest::newRow("edHHKFile") << "edHHKFile"
+                                   << "QLineEdit" << QRect(128, 56, 457, 21) << "";
+        QTest::newRow("edOutput") << "edOutput"
+                                  << "QLineEdit" << QRect(128, 88, 457, 21) << "";
+        QTest::newRow("HTMLMemo") << "HTMLMemo"
+                                  << "QPlainTextEdit" << QRect(8, 144, 601, 249) << "";
+        QTest::newRow("btnExtract") << "btnExtract"
+                                    << "QPushButton" << QRect(176, 400, 161, 25) << "&Extract HTML";
+        QTest::newRow("btnSave") << "btnSave"
+                                 << "QPushButton" << QRect(344, 400, 155, 25) << "&Save HTML to File";
+        QTest::newRow("btnExit") << "btnExit"
+                                 << "QPushButton" << QRect(512, 400, 99, 25) << "E&xit";
+        QTest::newRow("btnAbout") << "btnAbout"
+                                  << "QPushButton" << QRect(8, 400, 75, 25) << "&About";
+        QTest::newRow("btnHHKBrowse") << "btnHHKBrowse"
+                                      << "QPushButton" << QRect(586, 55, 25, 23) << "";
+        QTest::newRow("btnHTMLBrowse") << "btnHTMLBrowse"
+                                       << "QPushButton" << QRect(586, 87, 25, 23) << "";
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QWidget *widget = m_form->findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->metaObject()->className(), kind);
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            QCOMPARE(widget->pos(), geometry.topLeft());
+            QCOMPARE(label->text(), text);
+            // The caption fits, in the face really used, and stays clear of the boxes at x = 128.
+            const QFontMetrics metrics(label->font());
+            QVERIFY2(label->width() >= metrics.horizontalAdvance(text), qPrintable(label->font().toString()));
+            QVERIFY(label->height() >= metrics.height());
+            QVERIFY(label->geometry().right() < 128);
+            QCOMPARE(label->buddy(), nullptr);
+            return;
+        }
+        QCOMPARE(widget->geometry(), geometry);
+        if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            QCOMPARE(button->text(), text);
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+            if (text.isEmpty())
+                QCOMPARE(button->icon().actualSize(QSize(16, 16)), QSize(16, 16));
+            else
+                QVERIFY(button->width() >= button->sizeHint().width());
+        }
+    }
+
+    void viewerSettings() {
+        auto *memo = control<QPlainTextEdit>("HTMLMemo");
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(!memo->isReadOnly());
+        QVERIFY(memo->document()->isEmpty());
+    }
+
+    void tabOrder() {
+        const QStringList expected{"edTitle",      "edHHKFile",     "edOutput", "HTMLMemo",
+                                   "btnExtract",   "btnSave",       "btnExit",  "btnAbout",
+                                   "btnHHKBrowse", "btnHTMLBrowse", "edTitle"};
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    // Alt+letter anywhere, the bare letter while a button has the focus, Enter on the focused button.
+    void keysPressButtons_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("warning");  // the box the press shows; empty: none
+        const QString noFile =
+            QStringLiteral("There is no HHK file specified.  Please select a file and try again.");
+        const QString noOutput = QStringLiteral("There is no file specified to output to.");
+        QTest::newRow("Alt+E in the title box")
+            << "edTitle" << int(Qt::Key_E) << int(Qt::AltModifier) << noFile;
+        QTest::newRow("Alt+S in the viewer")
+            << "HTMLMemo" << int(Qt::Key_S) << int(Qt::AltModifier) << noOutput;
+        QTest::newRow("E on a button") << "btnAbout" << int(Qt::Key_E) << int(Qt::NoModifier) << noFile;
+        QTest::newRow("S on a button") << "btnExtract" << int(Qt::Key_S) << int(Qt::NoModifier) << noOutput;
+        QTest::newRow("Enter on Extract")
+            << "btnExtract" << int(Qt::Key_Return) << int(Qt::NoModifier) << noFile;
+        QTest::newRow("Enter on Save")
+            << "btnSave" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << noOutput;
+        QTest::newRow("E in a box types it") << "edTitle" << int(Qt::Key_E) << int(Qt::NoModifier) << "";
+        QTest::newRow("Enter in a box") << "edTitle" << int(Qt::Key_Return) << int(Qt::NoModifier) << "";
+        QTest::newRow("Esc on a button") << "btnExtract" << int(Qt::Key_Escape) << int(Qt::NoModifier) << "";
+    }
+    void keysPressButtons() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, warning);
+        QWidget *target = m_form->findChild<QWidget *>(focus);
+        target->setFocus();
+        BoxAnswerer answers({QStringLiteral("OK")});
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // A mnemonic presses its button after a short animation.
+        if (warning.isEmpty()) {
+            QTest::qWait(300);
+            QCOMPARE(answers.texts(), QStringList());
+        } else {
+            QTRY_COMPARE(answers.texts(), QStringList{warning});
+        }
+        QVERIFY(m_form->isVisible());
+    }
+
+    void tabLeavesTheViewer() {
+        auto *memo = control<QPlainTextEdit>("HTMLMemo");
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control("btnExtract"));
+        QVERIFY(memo->document()->isEmpty());
+    }
+
+    void altXEndsTheProgramWithUnsavedText_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Alt+X") << int(Qt::AltModifier);
+        QTest::newRow("X on a button") << int(Qt::NoModifier);
+    }
+    void altXEndsTheProgramWithUnsavedText() {
+        QFETCH(int, modifiers);
+        control<QPlainTextEdit>("HTMLMemo")->setPlainText(QStringLiteral("unsaved"));
+        control("btnAbout")->setFocus();
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::KeyboardModifiers(modifiers));
+        });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });  // in case nothing ends the loop
+        BoxAnswerer answers({});
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(answers.seen.isEmpty());
+    }
+
+    void aboutOpensAFreshModalWindowEachTime() {
+        QList<QPointer<QWidget>> opened;
+        ModalWatcher watcher([&](QWidget *modal) {
+            if (modal->metaObject()->className() == QByteArrayView("TForm2") &&
+                modal->parentWidget() == m_form.get())
+                opened << modal;
+            modal->close();
+            return true;
+        });
+        QTest::keyClick(m_form.get(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(opened.size(), 1);
+        control<QPushButton>("btnAbout")->click();
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened[0] != opened[1] || opened[0].isNull());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(opened[0].isNull() && opened[1].isNull());
+    }
+
+    void browseForTheIndexFile() {
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("help.hhk"));
+        QFile(index).open(QIODevice::WriteOnly);
+        QString seenTitle, seenFilter;
+        browse("btnHHKBrowse", [&](QFileDialog *dialog) {
+            seenTitle = dialog->windowTitle();
+            seenFilter = dialog->selectedNameFilter();
+            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            dialog->setDirectory(dir.path());
+            typeAndAccept(dialog, QStringLiteral("help.hhk"));
+        });
+        QCOMPARE(seenTitle, QStringLiteral("HHK File"));
+        QCOMPARE(seenFilter, QStringLiteral("HHK Files (*.hhk)"));
+        QCOMPARE(control<QLineEdit>("edHHKFile")->text(), index);
+        // The chosen file's folder is now the current one.
+        QCOMPARE(QDir::current(), QDir(dir.path()));
+
+        // Next time the dialog opens with that name; cancelling leaves the box as it was.
+        control<QLineEdit>("edHHKFile")->setText(QStringLiteral("typed by hand.hhk"));
+        QString offered;
+        browse("btnHHKBrowse", [&](QFileDialog *dialog) {
+            offered = dialog->selectedFiles().value(0);
+            dialog->reject();
+        });
+        QCOMPARE(offered, index);
+        QCOMPARE(control<QLineEdit>("edHHKFile")->text(), QStringLiteral("typed by hand.hhk"));
+    }
+
+    void browseForTheOutputFile() {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("old.htm"));
+        QFile(existing).open(QIODevice::WriteOnly);
+        QString seenTitle, seenFilter;
+        browse("btnHTMLBrowse", [&](QFileDialog *dialog) {
+            seenTitle = dialog->windowTitle();
+            seenFilter = dialog->selectedNameFilter();
+            dialog->setDirectory(dir.path());
+            typeAndAccept(dialog, QStringLiteral("index"));  // no extension typed
+        });
+        QCOMPARE(seenTitle, QStringLiteral("HTML File"));
+        QCOMPARE(seenFilter, QStringLiteral("HTML Files (*.htm *.html)"));
+        QCOMPARE(control<QLineEdit>("edOutput")->text(), dir.filePath(QStringLiteral("index.htm")));
+
+        // An existing file is taken without an overwrite question.
+        BoxAnswerer answers({});
+        browse("btnHTMLBrowse",
+               [&](QFileDialog *dialog) { typeAndAccept(dialog, QStringLiteral("old.htm")); });
+        QCOMPARE(control<QLineEdit>("edOutput")->text(), existing);
+        QVERIFY(answers.seen.isEmpty());
+    }
+
+    void errorReportAddsAFullStop_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Stream write error"
+                                << "Stream write error.";
+        QTest::newRow("digit") << "code 5"
+                               << "code 5.";
+        QTest::newRow("colon") << "C:"
+                               << "C:.";
+        QTest::newRow("backslash") << "C:\\x\\"
+                                   << "C:\\x\\.";
+        QTest::newRow("full stop already") << "Done."
+                                           << "Done.";
+        QTest::newRow("closing bracket sorts after the full stop") << "in [x]"
+                                                                   << "in [x].";
+        QTest::newRow("exclamation mark sorts before it") << "Oops!"
+                                                          << "Oops!";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void errorReportAddsAFullStop() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(quorvel::ErrorReportText(message), shown);
+    }
+
+    void uncaughtFailureShowsOneStopBox() {
+        BoxAnswerer answers({QStringLiteral("OK")});
+        quorvel::RunCommand(m_form.get(),
+                            [] { throw std::runtime_error("Cannot create file /nowhere/x.htm"); });
+        QCOMPARE(answers.seen.size(), 1);
+        const SeenBox &box = answers.seen[0];
+        QCOMPARE(box.caption, QStringLiteral("Quorvel"));
+        QCOMPARE(box.text, QStringLiteral("Cannot create file /nowhere/x.htm."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(m_form->isVisible() && m_form->isEnabled());
+    }
+
+    // Each kind of box: its caption, icon, buttons, default and what Esc and the close box answer.
+    void messageBoxes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<bool>("yes");
+        const QStringList ok{"OK"}, yesNo{"&Yes", "&No"};
+        QTest::newRow("warning") << "warning"
+                                 << "Esc"
+                                 << "Warning" << int(QMessageBox::Warning) << ok << false;
+        QTest::newRow("information") << "information"
+                                     << "Enter"
+                                     << "Information" << int(QMessageBox::Information) << ok << false;
+        QTest::newRow("confirmation, Enter") << "confirm"
+                                             << "Enter"
+                                             << "Confirm" << int(QMessageBox::Question) << yesNo << true;
+        QTest::newRow("confirmation, No") << "confirm"
+                                          << "&No"
+                                          << "Confirm" << int(QMessageBox::Question) << yesNo << false;
+        QTest::newRow("confirmation, Esc") << "confirm"
+                                           << "Esc"
+                                           << "Confirm" << int(QMessageBox::Question) << yesNo << false;
+        QTest::newRow("confirmation, close box") << "confirm"
+                                                 << "close box"
+                                                 << "Confirm" << int(QMessageBox::Question) << yesNo << false;
+    }
+    void messageBoxes() {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        QFETCH(QString, caption);
+        QFETCH(int, icon);
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, yes);
+        // Long enough to wrap at half the screen's width.
+        const QString text =
+            QStringLiteral("The file [%1] is currently in use.  Please close the file and try again.")
+                .arg(QString(300, QLatin1Char('x')).replace(10, 1, QLatin1Char(' ')));
+        bool answeredYes = false;
+        QRect boxGeometry, textGeometry;
+        ModalWatcher geometry([&](QWidget *modal) {
+            boxGeometry = modal->frameGeometry();
+            textGeometry = modal->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->geometry();
+            return false;
+        });
+        BoxAnswerer answers({answer});
+        if (kind == QLatin1String("warning")) quorvel::ShowWarning(m_form.get(), text);
+        if (kind == QLatin1String("information")) quorvel::ShowInformation(m_form.get(), text);
+        if (kind == QLatin1String("confirm")) answeredYes = quorvel::AskConfirmation(m_form.get(), text);
+        QCOMPARE(answers.seen.size(), 1);
+        const SeenBox &box = answers.seen[0];
+        QCOMPARE(box.caption, caption);
+        QCOMPARE(box.text, text);
+        QCOMPARE(int(box.icon), icon);
+        QCOMPARE(box.buttons, buttons);
+        QCOMPARE(box.defaultButton, buttons[0]);
+        QCOMPARE(box.focusedButton, buttons[0]);
+        QCOMPARE(answeredYes, yes);
+        const QRect screen = m_form->screen()->availableGeometry();
+        QVERIFY2(qAbs(boxGeometry.center().x() - screen.center().x()) <= 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(boxGeometry.center().x()).arg(screen.center().x())));
+        QCOMPARE(textGeometry.width(), screen.width() / 2);
+        QVERIFY(textGeometry.height() > 2 * QFontMetrics(m_form->font()).height());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

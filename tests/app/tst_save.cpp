@@ -1,0 +1,250 @@
+// The Save command: its checks and question, the exact bytes it writes, and the old file kept whole
+// whenever a save fails.
+#include <sys/resource.h>
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+#include "Fixtures.h"
+#include "HTMLMain.h"
+#include "ModalBox.h"
+
+namespace {
+
+const QString kSaved = QStringLiteral("The file has been saved.");
+const QString kOverwrite = QStringLiteral("The file already exists.  Do you want to overwrite this file?");
+
+}  // namespace
+
+class TestSave : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QLineEdit *m_title = nullptr;
+    QLineEdit *m_index = nullptr;
+    QLineEdit *m_output = nullptr;
+    QPlainTextEdit *m_viewer = nullptr;
+
+    QStringList press(const char *button, const QStringList &answers) {
+        BoxAnswerer boxes(answers);
+        m_form->findChild<QPushButton *>(QLatin1String(button))->click();
+        return boxes.texts();
+    }
+    QStringList save(const QStringList &answers = {QStringLiteral("OK")}) {
+        return press("btnSave", answers);
+    }
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::string extract(const QString &name, std::string_view indexBytes) {
+        WriteBytes(path(name), indexBytes);
+        m_index->setText(path(name));
+        if (!press("btnExtract", {}).isEmpty()) qWarning("Extract showed a box");
+        return ReadBytes(path(name));
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Quorvel")); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        m_title = m_form->findChild<QLineEdit *>(QStringLiteral("edTitle"));
+        m_index = m_form->findChild<QLineEdit *>(QStringLiteral("edHHKFile"));
+        m_output = m_form->findChild<QLineEdit *>(QStringLiteral("edOutput"));
+        m_viewer = m_form->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
+    }
+    void cleanup() { m_form.reset(); }
+
+    void checksComeInOrder_data() {
+        QTest::addColumn<bool>("withPath");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no path and no text: the path first") << false << ""
+                                                             << "There is no file specified to output to.";
+        QTest::newRow("no path") << false << "text"
+                                 << "There is no file specified to output to.";
+        QTest::newRow("no text")
+            << true << ""
+            << "There is no text to save.  Please extract HTML text from an HHK file and try again.";
+    }
+    void checksComeInOrder() {
+        QFETCH(bool, withPath);
+        QFETCH(QString, text);
+        QFETCH(QString, warning);
+        if (withPath) m_output->setText(path(QStringLiteral("out.htm")));
+        m_viewer->setPlainText(text);
+        QCOMPARE(save(), QStringList{warning});
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
+    }
+
+    void overwriteQuestion_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Yes") << "&Yes" << true;
+        QTest::newRow("Enter takes the default, Yes") << "Enter" << true;
+        QTest::newRow("No") << "&No" << false;
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("close box") << "close box" << false;
+    }
+    void overwriteQuestion() {
+        QFETCH(QString, answer);
+        QFETCH(bool, written);
+        const std::string old(5000, 'o');  // longer than the new text: no tail may stay
+        WriteBytes(path(QStringLiteral("old.htm")), old);
+        m_output->setText(path(QStringLiteral("old.htm")));
+        m_viewer->setPlainText(QStringLiteral("new"));
+        QStringList expected{kOverwrite};
+        if (written) expected << kSaved;
+        QCOMPARE(save({answer, QStringLiteral("OK")}), expected);
+        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("old.htm")))), Bytes(written ? "new" : old));
+    }
+
+    // Unedited, the file holds exactly the page the core makes, 8-bit bytes included.
+    void writesTheExtractedPageByteForByte_data() {
+        QTest::addColumn<QByteArray>("index");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("titleBytes");
+        const QByteArray sample = Bytes(ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/examples/sample.hhk")));
+        QTest::newRow("sample index") << sample << "Stellar Notes" << QByteArray("Stellar Notes");
+        QTest::newRow("sample index, default title") << sample << "" << QByteArray();
+        QTest::newRow("8-bit index") << Bytes(IndexWithKeyword("Caf\xE9 \x81\x9D\xA0 \x1A", "Men\xFC"))
+                                     << "Menü €" << QByteArray("Men\xFC \x80");
+        QTest::newRow("UTF-8 index") << Bytes(IndexWithKeyword("Caf\xC3\xA9")) << "Menü €"
+                                     << QByteArray("Men\xC3\xBC \xE2\x82\xAC");
+    }
+    void writesTheExtractedPageByteForByte() {
+        QFETCH(QByteArray, index);
+        QFETCH(QString, title);
+        QFETCH(QByteArray, titleBytes);
+        m_title->setText(title);
+        extract(QStringLiteral("index.hhk"), index.toStdString());
+        m_output->setText(path(QStringLiteral("page.htm")));
+        QCOMPARE(save(), QStringList{kSaved});
+        const std::string expected = quorvel::ConvertIndexBytes(
+            index.toStdString(), titleBytes.toStdString(), path(QStringLiteral("index.hhk")).toStdString());
+        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("page.htm")))), Bytes(expected));
+
+        // Saving again asks first, and writes the same bytes.
+        QCOMPARE(save({QStringLiteral("&Yes"), QStringLiteral("OK")}), (QStringList{kOverwrite, kSaved}));
+        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("page.htm")))), Bytes(expected));
+    }
+
+    void writesEditedAndTypedText_data() {
+        QTest::addColumn<QByteArray>("index");  // empty: nothing extracted
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("typed by hand, no Extract: UTF-8, CR LF")
+            << QByteArray() << "<p>Menü</p>\nend" << QByteArray("<p>Men\xC3\xBC</p>\r\nend");
+        QTest::newRow("a single line break") << QByteArray() << "\n" << QByteArray("\r\n");
+        QTest::newRow("edited 8-bit page stays 8-bit") << Bytes(IndexWithKeyword("Caf\xE9")) << "é€\n"
+                                                       << QByteArray("\xE9\x80\r\n");
+        QTest::newRow("edited UTF-8 page stays UTF-8") << Bytes(IndexWithKeyword("Caf\xC3\xA9")) << "é€\n"
+                                                       << QByteArray("\xC3\xA9\xE2\x82\xAC\r\n");
+    }
+    void writesEditedAndTypedText() {
+        QFETCH(QByteArray, index);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, expected);
+        if (!index.isEmpty()) extract(QStringLiteral("index.hhk"), index.toStdString());
+        // Type the text over the whole viewer, as a user would.
+        m_viewer->setFocus();
+        m_viewer->selectAll();
+        for (const QChar c : typed) {
+            if (c == QLatin1Char('\n')) {
+                QTest::keyClick(m_viewer, Qt::Key_Return);
+                continue;
+            }
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(m_viewer, &key);
+        }
+        m_output->setText(path(QStringLiteral("typed.htm")));
+        QCOMPARE(save(), QStringList{kSaved});
+        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("typed.htm")))), expected);
+    }
+
+    void editedTextTheSetCannotHoldIsNotWritten() {
+        extract(QStringLiteral("index.hhk"), IndexWithKeyword("Caf\xE9"));
+        m_viewer->appendPlainText(QStringLiteral("日本"));
+        m_output->setText(path(QStringLiteral("out.htm")));
+        QCOMPARE(save(),
+                 QStringList{"The text contains characters that cannot be written in the character set of "
+                             "this page (Windows-1252).  Please remove those characters and try again."});
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
+    }
+
+    // Each failure shows one stop box with the path as typed and a full stop, and no "saved" box.
+    void creationFailures_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("inside a missing folder") << "missing/out.htm";
+        QTest::newRow("a file without any write permission") << "readonly.htm";
+    }
+    void creationFailures() {
+        QFETCH(QString, target);
+        QDir(m_dir->path()).mkdir(QStringLiteral("folder"));
+        WriteBytes(path(QStringLiteral("readonly.htm")), "old");
+        QFile::setPermissions(path(QStringLiteral("readonly.htm")), QFile::ReadOwner | QFile::ReadGroup);
+        m_output->setText(path(target));
+        m_viewer->setPlainText(QStringLiteral("new"));
+
+        BoxAnswerer boxes({QStringLiteral("&Yes"), QStringLiteral("OK"), QStringLiteral("OK")});
+        m_form->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        const SeenBox &report = boxes.seen.constLast();
+        QCOMPARE(report.caption, QStringLiteral("Quorvel"));
+        QCOMPARE(report.icon, QMessageBox::Critical);
+        QCOMPARE(report.text, QStringLiteral("Cannot create file %1.").arg(path(target)));
+        QVERIFY(!boxes.texts().contains(kSaved));
+        QCOMPARE(boxes.texts().count(report.text), 1);
+        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("readonly.htm")))), QByteArray("old"));
+    }
+
+    void writeFailingPartwayKeepsTheOldFile() {
+        const std::string old = "the old page\r\n";
+        WriteBytes(path(QStringLiteral("old.htm")), old);
+        m_output->setText(path(QStringLiteral("old.htm")));
+        m_viewer->setPlainText(QString(100000, QLatin1Char('x')));
+
+        // A file-size limit makes the write fail after its first 4 KB; the signal would end the test.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QStringList shown = save({QStringLiteral("&Yes"), QStringLiteral("OK"), QStringLiteral("OK")});
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(shown, (QStringList{kOverwrite, "Stream write error."}));
+        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("old.htm")))), Bytes(old));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"old.htm"});  // no temporary left
+    }
+
+    void keepsPermissionsAndWritesThroughLinks() {
+        WriteBytes(path(QStringLiteral("target.htm")), "old");
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QFile::setPermissions(path(QStringLiteral("target.htm")), mode);
+        QVERIFY(QFile::link(path(QStringLiteral("target.htm")), path(QStringLiteral("link.htm"))));
+        m_output->setText(path(QStringLiteral("link.htm")));
+        m_viewer->setPlainText(QStringLiteral("new"));
+        QCOMPARE(save({QStringLiteral("&Yes"), QStringLiteral("OK")}), (QStringList{kOverwrite, kSaved}));
+        QVERIFY(QFileInfo(path(QStringLiteral("link.htm"))).isSymLink());
+        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("target.htm")))), QByteArray("new"));
+        constexpr int kModeBits = 0xF0FF;  // owner, group and others; the "user" bits depend on who runs
+        QCOMPARE(int(QFileInfo(path(QStringLiteral("target.htm"))).permissions()) & kModeBits, int(mode));
+    }
+};
+
+QTEST_MAIN(TestSave)
+#include "tst_save.moc"
