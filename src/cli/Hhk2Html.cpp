@@ -10,13 +10,15 @@
 #include "AtomicFileSink.h"
 #include "Convert.h"
 #include "IndexFile.h"
+#include "SitemapPage.h"
 
 namespace quorvel::cli {
 
 namespace {
 
 constexpr const char *kProgram = "hhk2html";
-constexpr const char *kUsage = "Usage: hhk2html [-t TITLE] [-o OUTPUT] INDEX";
+constexpr const char *kUsage =
+    "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--verbose] INDEX";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
@@ -26,15 +28,29 @@ and whose links are their topics. INDEX - reads standard input.
                        (default: "Generated HTML Index from INDEX")
   -o, --output=OUTPUT  write the page to OUTPUT instead of standard output;
                        OUTPUT is replaced only once the whole page is written
+      --reader=READER  how to read INDEX:
+                         sitemap  (the default) read it as an HTML parser
+                                  would, whatever wrote it: every keyword and
+                                  topic, lists nested to any depth, See Also
+                                  references, any line ends, tag case, quoting
+                         exact    the Quorvel window's reading, which knows
+                                  one layout only; gives its page byte for byte
+      --verbose        report on standard error, by line, what the sitemap
+                       reader passed over: Merge references, objects with
+                       nothing usable, unbalanced lists (the exit status stays)
   -h, --help           display this help and exit
       --version        output version information and exit
 
 Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.
 )";
 
+enum class Reader { Sitemap, Exact };
+
 struct Options {
     std::optional<std::string> title;
     std::optional<std::string> output;
+    Reader reader = Reader::Sitemap;
+    bool verbose = false;
     std::string index;
 };
 
@@ -63,7 +79,55 @@ void ConvertStandardInput(std::istream &in, IndexConverter &converter) {
     if (in.bad()) throw IndexReadError("-", "read error");
 }
 
-void Convert(const Options &options, std::istream &in, ByteSink &out) {
+// "hhk2html: INDEX:LINE: message", one line each.
+class WarningPrinter final : public SitemapWarningSink {
+public:
+    WarningPrinter(std::ostream &err, std::string_view index) : err_(err), index_(index) {}
+    void Warn(std::uint64_t line, std::string_view message) override {
+        err_ << kProgram << ": " << index_ << ':' << line << ": " << message << '\n';
+    }
+
+private:
+    std::ostream &err_;
+    std::string_view index_;
+};
+
+// The sitemap reader may need the input more than once, so standard input is kept, in blocks that
+// are never copied again.
+std::vector<std::string> ReadStandardInput(std::istream &in) {
+    constexpr std::size_t kBlock = 1024 * 1024;
+    std::vector<std::string> blocks;
+    while (in) {
+        std::string &block = blocks.emplace_back(kBlock, '\0');
+        in.read(block.data(), kBlock);
+        block.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) throw IndexReadError("-", "read error");
+    return blocks;
+}
+
+void ConvertSitemapIndex(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
+    const std::string title = options.title.value_or("");
+    WarningPrinter printer(err, options.index);
+    SitemapWarningSink *warnings = options.verbose ? &printer : nullptr;
+    if (options.index == "-") {
+        const std::vector<std::string> blocks = ReadStandardInput(in);
+        const auto replay = [&blocks](const ChunkConsumer &consume) {
+            for (const std::string &block : blocks) {
+                if (!consume(block)) return;
+            }
+        };
+        ConvertSitemap(replay, title, options.index, out, warnings);
+    } else {
+        ConvertSitemapFile(options.index, title, options.index, out, warnings);
+    }
+}
+
+void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
+    if (options.reader == Reader::Sitemap) {
+        ConvertSitemapIndex(options, in, out, err);
+        return;
+    }
     const std::string title = options.title.value_or("");
     if (options.index == "-") {
         IndexConverter converter(out, title, options.index);
@@ -84,10 +148,12 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     argv.push_back(nullptr);
     const int argc = static_cast<int>(storage.size());
 
-    enum { kVersion = 256 };
+    enum { kVersion = 256, kReader, kVerbose };
     static const option kLongOptions[] = {
         {"title", required_argument, nullptr, 't'},
         {"output", required_argument, nullptr, 'o'},
+        {"reader", required_argument, nullptr, kReader},
+        {"verbose", no_argument, nullptr, kVerbose},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -104,6 +170,16 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
             case 'o': options.output = optarg; break;
             case 'h': out << kHelp; return kExitOk;
             case kVersion: out << "hhk2html (Quorvel) " << QUORVEL_VERSION << '\n'; return kExitOk;
+            case kReader:
+                if (std::string_view(optarg) == "sitemap") {
+                    options.reader = Reader::Sitemap;
+                } else if (std::string_view(optarg) == "exact") {
+                    options.reader = Reader::Exact;
+                } else {
+                    return UsageError(err, "invalid reader '" + std::string(optarg) + "' (sitemap or exact)");
+                }
+                break;
+            case kVerbose: options.verbose = true; break;
             case ':': return UsageError(err, "option '" + std::string(argv[optind - 1]) + "' requires an argument");
             default: {
                 const std::string bad = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
@@ -119,11 +195,11 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     try {
         if (options.output) {
             AtomicFileSink file(*options.output);
-            Convert(options, in, file);
+            Convert(options, in, file, err);
             file.Commit();
         } else {
             StreamSink stream(out);
-            Convert(options, in, stream);
+            Convert(options, in, stream, err);
             out.flush();
             if (!out) {
                 err << kProgram << ": write error\n";

@@ -15,6 +15,25 @@ public:
     std::vector<std::string> lines;
 };
 
+// count &nbsp; entities; enough for a topic at the deepest level.
+std::string_view Indent(std::size_t count) {
+    static const std::string kRun = [] {
+        std::string run;
+        for (std::size_t i = 0; i < 11 + 8 * (kDeepestLevel - 2); ++i) run.append("&nbsp;");
+        return run;
+    }();
+    return std::string_view(kRun).substr(0, std::min(count * 6, kRun.size()));
+}
+
+// The counts of &nbsp; (keywords 7, topics 3 and 11, then eight more a level) are what existing pages
+// hold; keep them.
+std::string_view KeywordIndent(std::size_t level) {
+    return Indent(7 + 8 * (std::min(level, kDeepestLevel) - 2));
+}
+std::string_view TopicIndent(std::size_t level) {
+    return level <= 1 ? Indent(3) : Indent(11 + 8 * (std::min(level, kDeepestLevel) - 2));
+}
+
 }  // namespace
 
 void EmitPageHead(PageLineSink &out, std::string_view titleText, std::string_view indexPath) {
@@ -28,25 +47,59 @@ void EmitPageHead(PageLineSink &out, std::string_view titleText, std::string_vie
     }
 }
 
+void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyword,
+                     std::optional<std::string_view> target, std::string_view id) {
+    // The odd "size =" is what existing pages hold; keep it. Most headings have neither link nor id and
+    // take the short forms.
+    const bool top = level <= 1;
+    if (top) out.Line({""});
+    if (!target && id.empty()) {
+        if (top) {
+            out.Line({R"(<p align="left"><font size ="4"><b>)", keyword, "</b></font></p>"});
+        } else {
+            out.Line({R"(<p align="left">)", KeywordIndent(level), " ", keyword, "</p>"});
+        }
+        return;
+    }
+    const bool named = !id.empty();
+    const std::string_view idOpen = named ? R"( id=")" : "", idClose = named ? R"(")" : "";
+    const std::string_view linkOpen = target ? R"(<a href=")" : "", linkMid = target ? R"(">)" : "";
+    const std::string_view linkClose = target ? "</a>" : "", href = target.value_or("");
+    if (top) {
+        out.Line({R"(<p align="left")", idOpen, id, idClose, R"(><font size ="4"><b>)", linkOpen, href,
+                  linkMid, keyword, linkClose, "</b></font></p>"});
+    } else {
+        out.Line({R"(<p align="left")", idOpen, id, idClose, ">", KeywordIndent(level), " ", linkOpen, href,
+                  linkMid, keyword, linkClose, "</p>"});
+    }
+}
+
+void EmitTopicLine(PageLineSink &out, std::size_t level, std::string_view title,
+                   std::optional<std::string_view> target) {
+    if (target) {
+        out.Line({R"(<p align="left">)", TopicIndent(level), R"( <a href=")", *target, R"(">)", title,
+                  "</a></p>"});
+    } else {
+        out.Line({R"(<p align="left">)", TopicIndent(level), " ", title, "</p>"});
+    }
+}
+
+void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, std::string_view keyword, std::string_view id) {
+    if (!id.empty()) {
+        out.Line({R"(<p align="left">)", TopicIndent(level), R"( See also: <a href="#)", id, R"(">)", keyword,
+                  "</a></p>"});
+    } else {
+        out.Line({R"(<p align="left">)", TopicIndent(level), " See also: ", keyword, "</p>"});
+    }
+}
+
 void EmitRowLines(PageLineSink &out, const EntryRow &row) {
-    // The odd "size =" and the counts of &nbsp; are what existing pages hold; keep them.
     switch (row.Kind) {
-        case EntryKind::Keyword:
-            out.Line({""});
-            out.Line({R"(<p align="left"><font size ="4"><b>)", row.Keyword, "</b></font></p>"});
-            break;
-        case EntryKind::Topic:
-            out.Line({R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href=")", row.Target, R"(">)", row.Title, "</a></p>"});
-            break;
-        case EntryKind::SubKeyword:
-            out.Line({R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; )", row.Keyword, "</p>"});
-            break;
-        case EntryKind::SubTopic:
-            out.Line({R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; <a href=")",
-                      row.Target, R"(">)", row.Title, "</a></p>"});
-            break;
-        case EntryKind::None:
-            break;
+        case EntryKind::Keyword: EmitKeywordLine(out, 1, row.Keyword); break;
+        case EntryKind::Topic: EmitTopicLine(out, 1, row.Title, row.Target); break;
+        case EntryKind::SubKeyword: EmitKeywordLine(out, 2, row.Keyword); break;
+        case EntryKind::SubTopic: EmitTopicLine(out, 2, row.Title, row.Target); break;
+        case EntryKind::None: break;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,20 @@ public:
 void EmitPageHead(PageLineSink &out, std::string_view titleText, std::string_view indexPath);
 void EmitRowLines(PageLineSink &out, const EntryRow &row);
 void EmitPageTail(PageLineSink &out);
+
+// The row forms by nesting level, 1 being the top: levels 1 and 2 are the keyword, topic, sub-keyword
+// and sub-topic rows above, and each deeper level indents eight &nbsp; more than the one above it.
+// Levels past kDeepestLevel are indented as that one, so a deeply nested file cannot blow up the page.
+inline constexpr std::size_t kDeepestLevel = 32;
+
+// target makes the keyword text a link; id names the heading so the page can link to it.
+void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyword,
+                     std::optional<std::string_view> target = std::nullopt, std::string_view id = {});
+// A topic without a target is shown as its bare title.
+void EmitTopicLine(PageLineSink &out, std::size_t level, std::string_view title,
+                   std::optional<std::string_view> target);
+// A cross-reference, at the indentation of a topic: a link to the heading with id, plain text without.
+void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, std::string_view keyword, std::string_view id);
 
 // An empty titleText gives the default title naming indexPath.
 std::vector<std::string> ComposeIndexPage(const EntryTable &table, std::size_t count, std::string_view titleText,

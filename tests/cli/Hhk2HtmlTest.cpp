@@ -10,6 +10,7 @@
 
 #include "Convert.h"
 #include "Fixtures.h"
+#include "SitemapPage.h"
 
 namespace quorvel::cli {
 namespace {
@@ -74,18 +75,18 @@ protected:
 TEST_F(Hhk2Html, PrintsThePageWithDefaultOrGivenTitle) {
     const Result plain = Run({index_});
     EXPECT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.out, ConvertIndexBytes(kIndex, "", index_));
+    EXPECT_EQ(plain.out, ConvertSitemapBytes(kIndex, "", index_));
     EXPECT_NE(plain.out.find("Generated HTML Index from " + index_ + "</b>"), std::string::npos);
     EXPECT_EQ(plain.err, "");
 
-    EXPECT_EQ(Run({"-t", "My Help", index_}).out, ConvertIndexBytes(kIndex, "My Help", index_));
-    EXPECT_EQ(Run({"--title=My Help", index_}).out, ConvertIndexBytes(kIndex, "My Help", index_));
+    EXPECT_EQ(Run({"-t", "My Help", index_}).out, ConvertSitemapBytes(kIndex, "My Help", index_));
+    EXPECT_EQ(Run({"--title=My Help", index_}).out, ConvertSitemapBytes(kIndex, "My Help", index_));
 }
 
 TEST_F(Hhk2Html, DashReadsStandardInput) {
     const Result result = Run({"-"}, kIndex);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, ConvertIndexBytes(kIndex, "", "-"));
+    EXPECT_EQ(result.out, ConvertSitemapBytes(kIndex, "", "-"));
 }
 
 TEST_F(Hhk2Html, HelpAndVersion) {
@@ -143,7 +144,7 @@ TEST_F(Hhk2Html, OutputFileIsWrittenWholeAndKeepsItsMode) {
     const Result result = Run({"-o", output, index_});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(Read(output), ConvertIndexBytes(kIndex, "", index_));
+    EXPECT_EQ(Read(output), ConvertSitemapBytes(kIndex, "", index_));
     EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"index.hhk", "page.htm"}));
@@ -154,7 +155,7 @@ TEST_F(Hhk2Html, OutputThroughASymbolicLinkUpdatesItsTarget) {
     fs::create_symlink("real.htm", dir_ / "link.htm");
     EXPECT_EQ(Run({"-o", (dir_ / "link.htm").string(), index_}).status, 0);
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.htm"));
-    EXPECT_EQ(Read(target), ConvertIndexBytes(kIndex, "", index_));
+    EXPECT_EQ(Read(target), ConvertSitemapBytes(kIndex, "", index_));
 }
 
 TEST_F(Hhk2Html, FailedRunLeavesTheOldOutputUntouched) {

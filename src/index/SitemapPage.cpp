@@ -1,0 +1,206 @@
+#include "SitemapPage.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view kSeeAlso = "see also";
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+bool SeeAlsoAt(const char *p) {
+    for (std::size_t i = 0; i < kSeeAlso.size(); ++i) {
+        if (Lower(p[i]) != kSeeAlso[i]) return false;
+    }
+    return true;
+}
+
+bool HoldsSeeAlsoSlowly(std::string_view bytes) {
+    for (std::size_t i = 0; i + kSeeAlso.size() <= bytes.size(); ++i) {
+        if (SeeAlsoAt(bytes.data() + i)) return true;
+    }
+    return false;
+}
+
+// Sixteen bytes handled as one value; GCC and Clang turn the operations on it into vector
+// instructions where the machine has them.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+// Finds "see also" in any letter case. It runs over every byte of every index, so it looks at
+// sixteen places at a time for the rare run " al" and only there compares the whole phrase.
+bool HoldsSeeAlso(std::string_view bytes) {
+    constexpr std::size_t kSpace = 3;  // where the space sits in the phrase
+    const char *const p = bytes.data();
+    const std::size_t n = bytes.size();
+    const auto matchesAround = [&](std::size_t space) {
+        return space >= kSpace && space - kSpace + kSeeAlso.size() <= n && SeeAlsoAt(p + space - kSpace);
+    };
+    const auto load = [p](std::size_t at) {
+        Bytes16 bytes;
+        std::memcpy(&bytes, p + at, sizeof bytes);
+        return bytes;
+    };
+    std::size_t i = 0;
+    for (; i + 18 <= n; i += 16) {
+        const Bytes16 hits = (load(i) == ' ') & ((load(i + 1) | 0x20) == 'a') & ((load(i + 2) | 0x20) == 'l');
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) continue;
+        for (std::size_t k = 0; k < 16; ++k) {
+            if (matchesAround(i + k)) return true;
+        }
+    }
+    for (; i < n; ++i) {
+        if (matchesAround(i)) return true;
+    }
+    return false;
+}
+
+bool SourceHoldsSeeAlso(const ChunkSource &source) {
+    bool found = false;
+    std::string seam;  // the end of one piece and the start of the next, for a phrase cut in two
+    source([&](std::string_view chunk) {
+        if (found) return false;  // a source may go on after being told to stop
+        constexpr std::size_t kKeep = kSeeAlso.size() - 1;
+        seam.append(chunk.substr(0, kKeep));
+        found = HoldsSeeAlsoSlowly(seam) || HoldsSeeAlso(chunk);
+        if (chunk.size() >= kKeep) seam.assign(chunk.substr(chunk.size() - kKeep));
+        if (seam.size() > kKeep) seam.erase(0, seam.size() - kKeep);
+        return !found;
+    });
+    return found;
+}
+
+void ReadAll(const ChunkSource &source, SitemapEntrySink &sink) {
+    SitemapReader reader(sink);
+    source([&reader](std::string_view chunk) {
+        reader.Feed(chunk);
+        return true;
+    });
+    reader.Finish();
+}
+
+// The keywords that cross-references name, in the order first named.
+class CrossReferences final : public SitemapEntrySink {
+public:
+    void OnEntry(const SitemapEntry &entry) override {
+        for (std::string_view keyword : entry.seeAlso) {
+            if (names.emplace(keyword).second) order.emplace_back(keyword);
+        }
+    }
+    std::set<std::string, std::less<>> names;
+    std::vector<std::string> order;
+};
+
+class KeywordFinder final : public SitemapEntrySink {
+public:
+    explicit KeywordFinder(const std::set<std::string, std::less<>> &wanted) : wanted_(wanted) {}
+    void OnEntry(const SitemapEntry &entry) override {
+        if (wanted_.contains(entry.keyword)) found.emplace(entry.keyword);
+    }
+    std::set<std::string, std::less<>> found;
+
+private:
+    const std::set<std::string, std::less<>> &wanted_;
+};
+
+}  // namespace
+
+void SeeAlsoAnchors::Add(std::string_view keyword) {
+    if (ids_.find(keyword) != ids_.end()) return;
+    std::string id("k");
+    id.append(std::to_string(ids_.size() + 1));
+    ids_.emplace(keyword, std::move(id));
+}
+
+std::string_view SeeAlsoAnchors::Find(std::string_view keyword) const {
+    const auto it = ids_.find(keyword);
+    return it == ids_.end() ? std::string_view() : std::string_view(it->second);
+}
+
+void SitemapPageWriter::OnEntry(const SitemapEntry &entry) {
+    std::string_view id;
+    if (!anchors_.Empty()) {
+        id = anchors_.Find(entry.keyword);
+        if (!id.empty() && !placed_.insert(id).second) id = {};  // only the first heading of that name
+    }
+    std::optional<std::string_view> target;
+    if (entry.target) target = AsAttribute(*entry.target);
+    EmitKeywordLine(out_, entry.level, entry.keyword, target, id);
+
+    for (const SitemapTopic &topic : entry.topics) {
+        target.reset();
+        if (topic.target) target = AsAttribute(*topic.target);
+        EmitTopicLine(out_, entry.level, topic.title, target);
+    }
+    for (std::string_view keyword : entry.seeAlso)
+        EmitSeeAlsoLine(out_, entry.level, keyword, anchors_.Find(keyword));
+}
+
+std::string_view SitemapPageWriter::AsAttribute(std::string_view value) {
+    if (value.find('"') == std::string_view::npos) return value;
+    attribute_.clear();
+    for (char c : value) {
+        if (c == '"') {
+            attribute_.append("&quot;");
+        } else {
+            attribute_.push_back(c);
+        }
+    }
+    return attribute_;
+}
+
+SeeAlsoAnchors FindSeeAlsoAnchors(const ChunkSource &source) {
+    SeeAlsoAnchors anchors;
+    if (!SourceHoldsSeeAlso(source)) return anchors;
+
+    CrossReferences references;
+    ReadAll(source, references);
+    if (references.order.empty()) return anchors;  // only keywords naming themselves
+
+    KeywordFinder finder(references.names);
+    ReadAll(source, finder);
+    for (const std::string &keyword : references.order) {
+        if (finder.found.contains(keyword)) anchors.Add(keyword);
+    }
+    return anchors;
+}
+
+void ConvertSitemap(const ChunkSource &source, std::string_view titleText, std::string_view indexPath,
+                    ByteSink &out, SitemapWarningSink *warnings) {
+    const SeeAlsoAnchors anchors = FindSeeAlsoAnchors(source);
+
+    PageWriter writer(out);
+    EmitPageHead(writer, titleText, indexPath);
+    SitemapPageWriter page(writer, anchors);
+    SitemapReader reader(page, warnings);
+    source([&reader](std::string_view chunk) {
+        reader.Feed(chunk);
+        return true;
+    });
+    reader.Finish();
+    EmitPageTail(writer);
+    writer.Flush();
+}
+
+std::string ConvertSitemapBytes(std::string_view indexBytes, std::string_view titleText,
+                                std::string_view indexPath, SitemapWarningSink *warnings) {
+    StringSink page;
+    ConvertSitemap([indexBytes](const ChunkConsumer &consume) { consume(indexBytes); }, titleText, indexPath,
+                   page, warnings);
+    return std::move(page.text);
+}
+
+void ConvertSitemapFile(const std::string &path, std::string_view titleText, std::string_view indexPath,
+                        ByteSink &out, SitemapWarningSink *warnings) {
+    ConvertSitemap([&path](const ChunkConsumer &consume) { ReadIndexFileChunks(path, consume); }, titleText,
+                   indexPath, out, warnings);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,120 @@
+// The converter's choice of reader and its report of what the sitemap reader passed over.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Convert.h"
+#include "Hhk2Html.h"
+#include "SitemapPage.h"
+
+namespace quorvel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The readers disagree on this one: the exact reader loses the first object to its fixed header and
+// does not know See Also; the sitemap reader links "Colour" to the heading of "Color".
+const std::string kIndex =
+    "<HTML><BODY>\r\n<UL>\r\n"
+    "<LI> <OBJECT type=\"text/sitemap\">\r\n<param name=\"Name\" value=\"Colour\">\r\n"
+    "<param name=\"See Also\" value=\"Color\">\r\n</OBJECT>\r\n"
+    "<LI> <OBJECT type=\"text/sitemap\">\r\n<param name=\"Name\" value=\"Color\">\r\n"
+    "<param name=\"Name\" value=\"Colours\">\r\n<param name=\"Local\" value=\"c.htm\">\r\n</OBJECT>\r\n"
+    "<LI> <OBJECT type=\"text/sitemap\">\r\n<param name=\"Merge\" "
+    "value=\"more.chm::/more.hhk\">\r\n</OBJECT>\r\n"
+    "</UL>\r\n</UL>\r\n";
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Hhk2HtmlReader : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvel-reader-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        index_ = (dir_ / "index.hhk").string();
+        std::ofstream(index_, std::ios::binary) << kIndex;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static Result Run(std::vector<std::string> args, const std::string &input = "") {
+        args.insert(args.begin(), "hhk2html");
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        const int status = run(args, in, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    fs::path dir_;
+    std::string index_;
+};
+
+TEST_F(Hhk2HtmlReader, SitemapIsTheDefaultAndExactGivesTheWindowsPage) {
+    const std::string sitemap = ConvertSitemapBytes(kIndex, "", index_);
+    const std::string exact = ConvertIndexBytes(kIndex, "", index_);
+    ASSERT_NE(sitemap, exact);
+    ASSERT_NE(sitemap.find(R"(See also: <a href="#k1">Color</a>)"), std::string::npos);
+
+    const struct {
+        std::vector<std::string> options;
+        const std::string &page;
+    } cases[] = {
+        {{}, sitemap},
+        {{"--reader=sitemap"}, sitemap},
+        {{"--reader", "exact"}, exact},
+        {{"--reader=exact", "--reader=sitemap"}, sitemap},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(index_);
+        const Result result = Run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.page) << testing::PrintToString(c.options);
+        EXPECT_EQ(result.err, "");
+    }
+    // Standard input is read once but may be needed twice for the cross-reference.
+    EXPECT_EQ(Run({"-"}, kIndex).out, ConvertSitemapBytes(kIndex, "", "-"));
+    EXPECT_EQ(Run({"--reader=exact", "-"}, kIndex).out, ConvertIndexBytes(kIndex, "", "-"));
+}
+
+TEST_F(Hhk2HtmlReader, UnknownReaderIsAUsageError) {
+    const Result result = Run({"--reader=html", index_});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("hhk2html: invalid reader 'html' (sitemap or exact) (Usage: hhk2html ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(Run({index_, "--reader"}).status, 2);
+}
+
+TEST_F(Hhk2HtmlReader, VerboseReportsWhatWasPassedOverAndKeepsTheExitStatus) {
+    const auto reportOn = [](const std::string &name) {
+        return "hhk2html: " + name + ":13: Merge \"more.chm::/more.hhk\" not followed\n" +
+               "hhk2html: " + name + ":16: </UL> with no list open passed over\n";
+    };
+    const std::string report = reportOn(index_);
+    const Result plain = Run({index_});
+
+    const Result verbose = Run({"--verbose", index_});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.err, report);
+    EXPECT_EQ(verbose.out, plain.out);
+
+    const std::string output = (dir_ / "page.htm").string();
+    const Result toFile = Run({"--verbose", "-o", output, index_});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(toFile.err, report);
+
+    EXPECT_EQ(Run({"--verbose", "-"}, kIndex).err, reportOn("-"));
+
+    EXPECT_EQ(Run({"--verbose", "--reader=exact", index_}).err, "") << "the exact reader reports nothing";
+}
+
+}  // namespace
+}  // namespace quorvel::cli
