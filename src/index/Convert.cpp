@@ -1,19 +1,32 @@
 #include "Convert.h"
 
+#include <algorithm>
+
 #include "IndexFile.h"
 
 namespace quorvel {
 
+PageWriter::PageWriter(ByteSink &out) : out_(out), block_(std::make_unique_for_overwrite<char[]>(kBlock)) {}
+
 void PageWriter::Line(std::initializer_list<std::string_view> pieces) {
-    for (std::string_view piece : pieces) buffer_.append(piece);
-    buffer_.append(kLineEnd);
-    if (buffer_.size() >= kBlock) Flush();
+    std::size_t size = kLineEnd.size();
+    for (std::string_view piece : pieces) size += piece.size();
+    if (used_ + size > kBlock) Flush();
+    if (size > kBlock) {  // a huge line goes straight through
+        for (std::string_view piece : pieces) out_.Write(piece);
+        out_.Write(kLineEnd);
+        return;
+    }
+    char *at = block_.get() + used_;
+    for (std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
+    std::copy(kLineEnd.begin(), kLineEnd.end(), at);
+    used_ += size;
 }
 
 void PageWriter::Flush() {
-    if (buffer_.empty()) return;
-    out_.Write(buffer_);
-    buffer_.clear();
+    if (used_ == 0) return;
+    out_.Write(std::string_view(block_.get(), used_));
+    used_ = 0;
 }
 
 IndexConverter::IndexConverter(ByteSink &out, std::string_view titleText, std::string_view indexPath)

@@ -3,6 +3,7 @@
 // the converter, the benchmark and the fuzzer all go through here.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,7 @@ public:
 // Writes page lines and rows as bytes, handing them to the sink in large blocks.
 class PageWriter final : public PageLineSink, public RowSink {
 public:
-    explicit PageWriter(ByteSink &out) : out_(out) {}
+    explicit PageWriter(ByteSink &out);
 
     void Line(std::initializer_list<std::string_view> pieces) override;
     void OnRow(const EntryRow &row) override { EmitRowLines(*this, row); }
@@ -35,8 +36,11 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 256 * 1024;
+
     ByteSink &out_;
-    std::string buffer_;
+    // A fixed block, reused: lines are copied in with no size checks beyond one per line.
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
 };
 
 class IndexConverter {

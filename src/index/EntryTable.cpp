@@ -62,22 +62,26 @@ const EntryClassifier::RecordFacts &EntryClassifier::Pending(std::size_t index) 
 }
 
 void EntryClassifier::Examine(std::string_view record, RecordFacts &facts) {
-    // One pass over the '<' of the record answers all three "contains" tests.
+    // One pass over the '<' of the record answers all three "contains" tests; the byte after it tells
+    // which of them can match there.
     facts.opensList = facts.namesSomething = facts.givesLocal = false;
     for (std::size_t at = record.find('<'); at != std::string_view::npos; at = record.find('<', at + 1)) {
         const std::string_view rest = record.substr(at);
-        facts.opensList = facts.opensList || rest.starts_with(kListOpener);
-        facts.namesSomething = facts.namesSomething || rest.starts_with(kNameParam);
-        facts.givesLocal = facts.givesLocal || rest.starts_with(kLocalParam);
+        if (rest.size() < 2) break;
+        if (rest[1] == 'U') {
+            facts.opensList = facts.opensList || rest.starts_with(kListOpener);
+        } else if (rest[1] == 'p') {
+            facts.namesSomething = facts.namesSomething || rest.starts_with(kNameParam);
+            facts.givesLocal = facts.givesLocal || rest.starts_with(kLocalParam);
+        }
     }
     facts.closesObject = record == kObjectCloser;
     facts.closesList = record == kListCloser;
 
-    const std::ptrdiff_t length = CLength(record);
     if (facts.namesSomething) {
-        facts.value.assign(ParamValue(record, 27, length - 28));
+        facts.value.assign(ParamValue(record, 27, CLength(record) - 28));
     } else if (facts.givesLocal) {
-        facts.value.assign(ParamValue(record, 28, length - 29));
+        facts.value.assign(ParamValue(record, 28, CLength(record) - 29));
     }
 }
 
