@@ -1,3 +1,28 @@
 #!/usr/bin/env bash
-# The fuzzing run is being set up.
-exit 0
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs them for SECONDS in all (default 60),
+# shared between the exact reader's target and the sitemap reader's.
+# Exits non-zero when the fuzzer finds a crash, a sanitizer report or a broken page; the input that
+# caused it is left in build-fuzz/artifacts/.
+set -euo pipefail
+
+seconds=${1:-60}
+if ! [[ $seconds =~ ^[0-9]+$ ]] || (( seconds == 0 )); then
+  echo "usage: fuzz/run-fuzz.sh SECONDS" >&2
+  exit 2
+fi
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-fuzz"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUORVEL_BUILD_FUZZ=ON -DQUORVEL_BUILD_GUI=OFF -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j2 --target fuzz_convert fuzz_sitemap
+
+# New inputs go to the first folder (kept out of git); the seeds in fuzz/corpus stay as they are.
+corpus="$root/fuzz/corpus-run"
+mkdir -p "$corpus" "$build/artifacts"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for target in fuzz_convert fuzz_sitemap; do
+  "$build/fuzz/$target" -max_total_time=$(( (seconds + 1) / 2 )) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -dict="$root/fuzz/hhk.dict" -artifact_prefix="$build/artifacts/" "$corpus" "$root/fuzz/corpus"
+done

@@ -43,6 +43,9 @@ void IndexConverter::Finish() {
 
 std::string ConvertIndexBytes(std::string_view indexBytes, std::string_view titleText, std::string_view indexPath) {
     StringSink page;
+    // Reserving only claims address space; memory is touched as the page is written. Growing instead
+    // copies the page into fresh memory at every doubling, which costs more than converting it.
+    page.text.reserve(indexBytes.size() + indexBytes.size() / 2 + 4096);
     IndexConverter converter(page, titleText, indexPath);
     converter.Feed(indexBytes);
     converter.Finish();

@@ -1,6 +1,7 @@
 #include "EntryTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvel {
 
@@ -39,35 +40,38 @@ public:
 }  // namespace
 
 void EntryClassifier::OnRecord(std::string_view record) {
-    Examine(record, window_[received_ % kWindow]);
+    Examine(record, window_[received_ & (kWindow - 1)]);
     ++received_;
-    if (received_ < kWindow) return;
+    if (received_ <= kLookAhead) return;
 
     // The record four places back now has every look-ahead it needs.
-    const std::size_t index = received_ - kWindow;
-    if (index >= kFirstClassified) Classify(Pending(index), Pending(index + 1), Pending(index + kLookAhead));
+    const std::size_t index = received_ - 1 - kLookAhead;
+    if (index >= kFirstClassified) Classify(window_[index & (kWindow - 1)], Pending(index + 1), Pending(index + kLookAhead));
     classified_ = index + 1;
 }
 
 void EntryClassifier::Finish() {
     for (std::size_t index = classified_; index < received_; ++index) {
-        if (index >= kFirstClassified) Classify(Pending(index), Pending(index + 1), Pending(index + kLookAhead));
+        if (index >= kFirstClassified) Classify(window_[index & (kWindow - 1)], Pending(index + 1), Pending(index + kLookAhead));
     }
     classified_ = received_;
 }
 
 const EntryClassifier::RecordFacts &EntryClassifier::Pending(std::size_t index) const {
     static const RecordFacts kPastTheEnd;  // records past the last one read as empty
-    return index < received_ ? window_[index % kWindow] : kPastTheEnd;
+    return index < received_ ? window_[index & (kWindow - 1)] : kPastTheEnd;
 }
 
 void EntryClassifier::Examine(std::string_view record, RecordFacts &facts) {
     // One pass over the '<' of the record answers all three "contains" tests; the byte after it tells
     // which of them can match there.
     facts.opensList = facts.namesSomething = facts.givesLocal = false;
-    for (std::size_t at = record.find('<'); at != std::string_view::npos; at = record.find('<', at + 1)) {
-        const std::string_view rest = record.substr(at);
+    const char *at = record.data();
+    const char *const end = at + record.size();
+    while ((at = static_cast<const char *>(std::memchr(at, '<', static_cast<std::size_t>(end - at))))) {
+        const std::string_view rest(at, static_cast<std::size_t>(end - at));
         if (rest.size() < 2) break;
+        ++at;
         if (rest[1] == 'U') {
             facts.opensList = facts.opensList || rest.starts_with(kListOpener);
         } else if (rest[1] == 'p') {
@@ -85,13 +89,13 @@ void EntryClassifier::Examine(std::string_view record, RecordFacts &facts) {
     }
 }
 
-void EntryClassifier::Classify(const RecordFacts &record, const RecordFacts &next, const RecordFacts &fourAhead) {
+void EntryClassifier::Classify(RecordFacts &record, const RecordFacts &next, const RecordFacts &fourAhead) {
     // Checked first and on every record, parameter lines included.
     if (record.opensList) inSubList_ = true;
 
     if (record.namesSomething) {
         if (row_.Keyword.empty()) {
-            row_.Keyword.assign(record.value);
+            row_.Keyword.swap(record.value);
             if (!inSubList_) {
                 row_.Kind = EntryKind::Keyword;
             } else {
@@ -103,12 +107,12 @@ void EntryClassifier::Classify(const RecordFacts &record, const RecordFacts &nex
         } else {
             CompleteRow();
             row_.Keyword.assign(1, 'X');  // marks a topic row
-            row_.Title.assign(record.value);
+            row_.Title.swap(record.value);
             row_.Kind = (previousKind_ == EntryKind::SubKeyword || inSubList_) ? EntryKind::SubTopic
                                                                                : EntryKind::Topic;
         }
     } else if (record.givesLocal) {
-        row_.Target.assign(record.value);
+        row_.Target.swap(record.value);
         if (next.closesObject) CompleteRow();
     }
 }

@@ -57,7 +57,9 @@ public:
 private:
     static constexpr std::size_t kFirstClassified = 6;
     static constexpr std::size_t kLookAhead = 4;
-    static constexpr std::size_t kWindow = kLookAhead + 1;
+    // Room for a record and its look-aheads, rounded up to a power of two so that a slot is a mask away.
+    static constexpr std::size_t kWindow = 8;
+    static_assert(kWindow > kLookAhead && (kWindow & (kWindow - 1)) == 0);
 
     // What classifying needs of one record, worked out once as it arrives.
     struct RecordFacts {
@@ -70,7 +72,8 @@ private:
     };
 
     static void Examine(std::string_view record, RecordFacts &facts);
-    void Classify(const RecordFacts &record, const RecordFacts &next, const RecordFacts &fourAhead);
+    // Takes the record's value: nothing reads it once the record is classified.
+    void Classify(RecordFacts &record, const RecordFacts &next, const RecordFacts &fourAhead);
     void CompleteRow();
     const RecordFacts &Pending(std::size_t index) const;
 
