@@ -30,6 +30,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setWindowIcon(QuorvelIcon());
+    // Lets the desktop match the window to its launcher and icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(QuorvelAppId));
     TForm1 Form1;
     Form1.show();
     return QApplication::exec();

@@ -34,7 +34,7 @@ private slots:
 
 private:
     void run(const QStringList &steps);
-    QPoint point(const QString &spec) const;
+    QPoint point(const QString &where) const;
 
     QWidget *host = nullptr;
     TOHUrlLabel *label = nullptr;
@@ -87,15 +87,15 @@ void TestOHUrlLabel::defaults() {
 }
 
 // A point in the label's coordinates: "mid", or "X,Y" where W and H stand for width and height.
-QPoint TestOHUrlLabel::point(const QString &spec) const {
-    if (spec == QLatin1String("mid")) return label->rect().center();
+QPoint TestOHUrlLabel::point(const QString &where) const {
+    if (where == QLatin1String("mid")) return label->rect().center();
     auto coord = [](QString s, int size) {
         s.replace(QLatin1Char('W'), QString::number(size)).replace(QLatin1Char('H'), QString::number(size));
         int sum = 0;
         for (const QString &term : s.split(QLatin1Char('+'))) sum += term.toInt();
         return sum;
     };
-    const QStringList xy = spec.split(QLatin1Char(','));
+    const QStringList xy = where.split(QLatin1Char(','));
     return {coord(xy[0], label->width()), coord(xy[1], label->height())};
 }
 
