@@ -5,7 +5,7 @@
 #
 #   bench/run-bench.sh [BUILD_DIR]     BUILD_DIR defaults to build-bench, configured in Release if needed
 #
-# Needs hyperfine, jq and GNU time (Debian packages hyperfine, jq, time).
+# Needs hyperfine, jq and GNU time: scripts/ensure-deps bench installs them.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,7 +18,7 @@ for tool in hyperfine jq /usr/bin/time; do
 done
 
 if [[ ! -x $build/src/cli/hhk2html || ! -x $build/bench/bench_core || ! -x $build/bench/gen_index ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_GUI=OFF -DQUORVEL_BUILD_TESTS=OFF >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_GUI=OFF -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" -j2 --target hhk2html bench_core gen_index >/dev/null
 
