@@ -68,13 +68,14 @@ int UsageError(std::ostream &err, const std::string &problem) {
     return kExitUsage;
 }
 
-void ConvertStandardInput(std::istream &in, IndexConverter &converter) {
+// Hands standard input to consume in pieces until it ends or consume returns false.
+void ReadStandardInput(std::istream &in, const ChunkConsumer &consume) {
     constexpr std::size_t kChunk = 256 * 1024;
     const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
     while (in) {
         in.read(buffer.get(), kChunk);
         const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0 || !converter.Feed(std::string_view(buffer.get(), got))) break;
+        if (got == 0 || !consume(std::string_view(buffer.get(), got))) break;
     }
     if (in.bad()) throw IndexReadError("-", "read error");
 }
@@ -92,17 +93,14 @@ private:
     std::string_view index_;
 };
 
-// The sitemap reader may need the input more than once, so standard input is kept, in blocks that
+// The sitemap reader may need the input more than once, so standard input is kept, in pieces that
 // are never copied again.
-std::vector<std::string> ReadStandardInput(std::istream &in) {
-    constexpr std::size_t kBlock = 1024 * 1024;
+std::vector<std::string> KeepStandardInput(std::istream &in) {
     std::vector<std::string> blocks;
-    while (in) {
-        std::string &block = blocks.emplace_back(kBlock, '\0');
-        in.read(block.data(), kBlock);
-        block.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) throw IndexReadError("-", "read error");
+    ReadStandardInput(in, [&blocks](std::string_view chunk) {
+        blocks.emplace_back(chunk);
+        return true;
+    });
     return blocks;
 }
 
@@ -111,7 +109,7 @@ void ConvertSitemapIndex(const Options &options, std::istream &in, ByteSink &out
     WarningPrinter printer(err, options.index);
     SitemapWarningSink *warnings = options.verbose ? &printer : nullptr;
     if (options.index == "-") {
-        const std::vector<std::string> blocks = ReadStandardInput(in);
+        const std::vector<std::string> blocks = KeepStandardInput(in);
         const auto replay = [&blocks](const ChunkConsumer &consume) {
             for (const std::string &block : blocks) {
                 if (!consume(block)) return;
@@ -131,7 +129,7 @@ void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostre
     const std::string title = options.title.value_or("");
     if (options.index == "-") {
         IndexConverter converter(out, title, options.index);
-        ConvertStandardInput(in, converter);
+        ReadStandardInput(in, [&converter](std::string_view chunk) { return converter.Feed(chunk); });
         converter.Finish();
     } else {
         ConvertIndexFile(options.index, title, options.index, out);
