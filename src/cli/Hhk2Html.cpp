@@ -186,9 +186,10 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
             }
         }
     }
+    // getopt_long has moved the operands behind the options in argv, not in storage: read them from argv.
     if (optind >= argc) return UsageError(err, "missing INDEX operand");
-    if (argc - optind > 1) return UsageError(err, "extra operand '" + storage[static_cast<std::size_t>(optind) + 1] + "'");
-    options.index = storage[static_cast<std::size_t>(optind)];
+    if (argc - optind > 1) return UsageError(err, "extra operand '" + std::string(argv[optind + 1]) + "'");
+    options.index = argv[optind];
 
     try {
         if (options.output) {

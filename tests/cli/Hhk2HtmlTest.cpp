@@ -89,6 +89,64 @@ TEST_F(Hhk2Html, DashReadsStandardInput) {
     EXPECT_EQ(result.out, ConvertSitemapBytes(kIndex, "", "-"));
 }
 
+// Options and operands may come in any order, as with GNU tools; "--" ends the options. Each row says
+// which file must be read and which written: an output path must never be taken for the index.
+TEST_F(Hhk2Html, OptionsAndOperandsInAnyOrder) {
+    const std::string victim = Write("victim.hhk", "<UL><LI><OBJECT type=\"text/sitemap\">"
+                                                   "<param name=\"Name\" value=\"Victim\"></OBJECT></UL>");
+    const std::string victimBytes = Read(victim);
+    const std::string page = (dir_ / "new.html").string();
+    const struct {
+        const char *name;
+        std::vector<std::string> args;  // IN, OUT and VICTIM stand for the paths
+        std::string written;            // the file that must receive the page of IN; empty: standard output
+    } cases[] = {
+        {"output after the index", {"IN", "-o", "OUT"}, "OUT"},
+        {"output before the index", {"-o", "OUT", "IN"}, "OUT"},
+        {"attached short option", {"IN", "-oOUT"}, "OUT"},
+        {"long option after the index", {"IN", "--output=OUT"}, "OUT"},
+        {"existing index named as output", {"IN", "-o", "VICTIM"}, "VICTIM"},
+        {"flag after the index", {"IN", "--verbose"}, ""},
+        {"title after the index", {"IN", "-t", "T", "-o", "OUT"}, "OUT"},
+        {"double dash ends the options", {"-o", "OUT", "--", "IN"}, "OUT"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(page);
+        Write("victim.hhk", victimBytes);
+        const auto path = [&](const std::string &arg) {
+            if (arg == "IN") return index_;
+            if (arg == "OUT") return page;
+            if (arg == "VICTIM") return victim;
+            return arg;
+        };
+        std::vector<std::string> args;
+        bool titled = false;
+        for (const std::string &arg : c.args) {
+            args.push_back(arg == "-oOUT" ? "-o" + page : arg == "--output=OUT" ? "--output=" + page : path(arg));
+            titled = titled || arg == "-t";
+        }
+        const std::string expected = ConvertSitemapBytes(kIndex, titled ? "T" : "", index_);
+
+        const Result result = Run(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(Read(index_), kIndex);
+        if (c.written.empty()) {
+            EXPECT_EQ(result.out, expected);
+        } else {
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(Read(path(c.written)), expected);
+        }
+        if (c.written != "VICTIM") {
+            EXPECT_EQ(Read(victim), victimBytes);
+        }
+    }
+    // After "--" an option-like word is an operand: here a second one.
+    const Result extra = Run({index_, "--", "--verbose"});
+    EXPECT_EQ(extra.status, 2);
+    EXPECT_EQ(extra.err.rfind("hhk2html: extra operand '--verbose' (", 0), 0u) << extra.err;
+}
+
 TEST_F(Hhk2Html, HelpAndVersion) {
     for (const char *flag : {"-h", "--help"}) {
         const Result help = Run({flag});
