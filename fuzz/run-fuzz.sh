@@ -22,6 +22,10 @@ cmake --build "$build" -j2 --target fuzz_convert fuzz_sitemap
 corpus="$root/fuzz/corpus-run"
 mkdir -p "$corpus" "$build/artifacts"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A finding is only useful with function names and lines in its stack trace.
+symbolizer=$(command -v llvm-symbolizer || true)
+[[ -n $symbolizer ]] || { echo "run-fuzz.sh: llvm-symbolizer is missing (scripts/ensure-deps test installs it)" >&2; exit 1; }
+export ASAN_SYMBOLIZER_PATH=$symbolizer UBSAN_SYMBOLIZER_PATH=$symbolizer
 for target in fuzz_convert fuzz_sitemap; do
   "$build/fuzz/$target" -max_total_time=$(( (seconds + 1) / 2 )) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -dict="$root/fuzz/hhk.dict" -artifact_prefix="$build/artifacts/" "$corpus" "$root/fuzz/corpus"
