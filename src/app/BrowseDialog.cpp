@@ -1,11 +1,30 @@
 #include "BrowseDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 
-BrowseDialog::BrowseDialog(QWidget *owner, QFileDialog::AcceptMode mode) : QFileDialog(owner) {
+namespace {
+
+// Qt's file dialog reads its history, places, folder and column widths from the user's "QtProject"
+// settings as it is built, and writes them back as it is destroyed, even if it never opened. The
+// program keeps nothing between runs, so those settings are sent to a folder that can hold no file:
+// nothing is read from the user's configuration and nothing is written to it. Done before the
+// first dialog is built, as the argument to its base.
+QWidget *WithoutSavedState(QWidget *owner) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    return owner;
+}
+
+}  // namespace
+
+BrowseDialog::BrowseDialog(QWidget *owner, QFileDialog::AcceptMode mode)
+    : QFileDialog(WithoutSavedState(owner)) {
     setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     setAcceptMode(mode);
     // A typed name need not exist, in either dialog.
@@ -25,6 +44,8 @@ std::optional<QString> BrowseDialog::Run() {
     } else {
         selectFile(m_lastChosen);
     }
+    // The name offered again is selected, so typing replaces it.
+    if (QLineEdit *name = nameBox()) name->selectAll();
     placeOnScreen();
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return std::nullopt;
 
@@ -34,8 +55,19 @@ std::optional<QString> BrowseDialog::Run() {
     return m_lastChosen;
 }
 
+void BrowseDialog::hideEvent(QHideEvent *event) {
+    // The name box's completion list is a window of its own that closing the dialog does not close.
+    // Left behind, it floats over the main window and takes the next click there.
+    if (QLineEdit *name = nameBox(); name && name->completer()) name->completer()->popup()->hide();
+    QFileDialog::hideEvent(event);
+}
+
 void BrowseDialog::placeOnScreen() {
     // Centred across the screen, a third of the way down.
     const QRect screen = (parentWidget() ? parentWidget()->screen() : this->screen())->availableGeometry();
     move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 3);
+}
+
+QLineEdit *BrowseDialog::nameBox() const {
+    return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
 }

@@ -6,6 +6,9 @@
 #include <QString>
 #include <optional>
 
+class QHideEvent;
+class QLineEdit;
+
 class BrowseDialog : public QFileDialog {
     Q_OBJECT
 
@@ -18,8 +21,12 @@ public:
 
     QString LastChosen() const { return m_lastChosen; }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void placeOnScreen();
+    QLineEdit *nameBox() const;
 
     QString m_lastChosen;
 };

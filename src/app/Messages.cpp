@@ -32,15 +32,17 @@ protected:
     }
 
 private:
+    // Qt wraps at a narrower width of its own; the text here takes one line up to the limit and
+    // wraps at exactly the limit beyond it, and the box takes the text's size.
     void fitTextWidth(int limit) {
         auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         if (!label || !layout()) return;
         label->setWordWrap(false);
         const int natural = label->sizeHint().width();
-        if (natural <= limit) return;
-        label->setWordWrap(true);
-        label->setFixedWidth(limit);
-        label->setMinimumHeight(label->heightForWidth(limit));
+        const bool wraps = natural > limit;
+        label->setWordWrap(wraps);
+        label->setFixedWidth(wraps ? limit : natural);
+        label->setFixedHeight(wraps ? label->heightForWidth(limit) : label->sizeHint().height());
         layout()->activate();
         setFixedSize(layout()->totalSizeHint());
     }
@@ -91,6 +93,14 @@ void RunCommand(QWidget *parent, const std::function<void()> &command) {
     } catch (const std::exception &failure) {
         ShowErrorReport(parent, QString::fromUtf8(failure.what()));
     }
+}
+
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace quorvel

@@ -27,4 +27,13 @@ void ShowErrorReport(QWidget *parent, const QString &message);
 // stays usable.
 void RunCommand(QWidget *parent, const std::function<void()> &command);
 
+// Shows the wait cursor for as long as it lives. A command holds one only around its work, so the
+// cursor is back before any box opens, also when a failure leaves the work early.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    Q_DISABLE_COPY_MOVE(WaitCursor)
+};
+
 }  // namespace quorvel

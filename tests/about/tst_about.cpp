@@ -264,8 +264,11 @@ void TestAbout::closing_data() {
 
 // Runs the window modally as the About command does; `act` runs once it is up and active.
 // A window that fails to close is closed after a while, so a fault fails the test, not the run.
+// The timers belong to the window, so none outlives the test, and a check that fails before act
+// still has the window closed rather than its loop left running.
 int TestAbout::runModal(const std::function<void()> &act, int graceMs) {
     QTimer::singleShot(0, form, [&] {
+        QTimer::singleShot(10000, form, [this] { form->done(kStillOpen); });
         QTRY_COMPARE(QApplication::activeWindow(), form);
         QCOMPARE(QApplication::activeModalWidget(), form);
         act();

@@ -52,16 +52,21 @@ void TestAboutCommand::cleanup() {
 }
 
 void TestAboutCommand::pressAbout(const std::function<void(TForm2 *)> &whileOpen) {
+    // The timers belong to the main window, so none outlives the test, and a check that fails
+    // before whileOpen is done still has the window closed rather than its loop left running.
     QTimer::singleShot(0, main.get(), [this, whileOpen] {
-        auto *about = qobject_cast<TForm2 *>(QApplication::activeModalWidget());
+        QPointer<QWidget> opened(QApplication::activeModalWidget());
+        QTimer::singleShot(10000, main.get(), [opened] {
+            if (opened) opened->close();
+        });
+        auto *about = qobject_cast<TForm2 *>(opened.data());
         QVERIFY2(about, "the About command opened no modal window");
         QTRY_COMPARE(QApplication::activeWindow(), about);
-        QPointer<TForm2> guard(about);
         whileOpen(about);
-        QTimer::singleShot(2000, main.get(), [this, guard] {
-            if (guard && guard->isVisible()) {
+        QTimer::singleShot(2000, main.get(), [this, opened] {
+            if (opened && opened->isVisible()) {
                 leftOpen = true;
-                guard->done(QDialog::Rejected);
+                opened->close();
             }
         });
     });
@@ -79,18 +84,21 @@ void TestAboutCommand::opensModalAndSkinned() {
         QVERIFY(about->isModal());
         QCOMPARE(QApplication::activeModalWidget(), about);
         // The main window is blocked: a click on About there opens nothing. A second window that
-        // opened anyway is noted and closed.
+        // opened anyway is noted and closed, by a timer that ends with this check.
         bool secondOpened = false;
-        QTimer::singleShot(200, main.get(), [&] {
+        QTimer look;
+        look.setSingleShot(true);
+        connect(&look, &QTimer::timeout, [&] {
             QWidget *modal = QApplication::activeModalWidget();
             if (modal && modal != about) {
                 secondOpened = true;
                 modal->close();
             }
         });
+        look.start(200);
         QWidget *btnAbout = control("btnAbout");
         QTest::mouseClick(btnAbout, Qt::LeftButton);
-        QTest::qWait(300);
+        QTRY_VERIFY(!look.isActive());
         QVERIFY(!secondOpened);
         QCOMPARE(QApplication::activeModalWidget(), about);
 

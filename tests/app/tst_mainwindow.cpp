@@ -1,4 +1,7 @@
-// The main window as a user meets it: its controls, keys, browse dialogs and the error report.
+// The main window as a user meets it: its controls, keys, browse dialogs, message boxes, the wait
+// cursor and the error report.
+#include <sys/stat.h>
+
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -10,10 +13,39 @@
 #include <QTest>
 #include <memory>
 
+#include "Fixtures.h"
 #include "HTMLMain.h"
 #include "Messages.h"
 #include "ModalBox.h"
 #include "about/About.h"
+
+namespace {
+
+QString CursorNow() {
+    const QCursor *cursor = QApplication::overrideCursor();
+    if (!cursor) return QStringLiteral("normal");
+    return cursor->shape() == Qt::WaitCursor ? QStringLiteral("wait") : QStringLiteral("other");
+}
+
+// The window with a look in at the moments its commands work: as the page is shown and written.
+class WatchedForm : public TForm1 {
+public:
+    explicit WatchedForm(QStringList &log) : m_log(log) {
+        connect(findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo")), &QPlainTextEdit::textChanged, this,
+                [this] { m_log << QStringLiteral("showing the page: ") + CursorNow(); });
+    }
+
+protected:
+    void writePage(const QString &path, std::string_view bytes) override {
+        m_log << QStringLiteral("writing: ") + CursorNow();
+        TForm1::writePage(path, bytes);
+    }
+
+private:
+    QStringList &m_log;
+};
+
+}  // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -28,10 +60,12 @@ private:
         return found;
     }
 
-    // Runs a browse command, handing its dialog to use.
+    // Runs a browse command, handing its dialog to use. A window use leaves open is closed, so a
+    // failed check fails the test rather than leaving a modal loop running.
     void browse(const char *button, const std::function<void(QFileDialog *)> &use) {
         ModalWatcher watcher([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) use(dialog);
+            if (modal->isVisible()) modal->close();
             return false;
         });
         control<QPushButton>(button)->click();
@@ -215,10 +249,14 @@ private slots:
         QFETCH(int, modifiers);
         control<QPlainTextEdit>("HTMLMemo")->setPlainText(QStringLiteral("unsaved"));
         control("btnAbout")->setFocus();
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, m_form.get(), [&] {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::KeyboardModifiers(modifiers));
         });
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });  // in case nothing ends the loop
+        // In case nothing ends the loop. It dies with the test, so it can never end a later one's.
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        safety.start(5000);
         BoxAnswerer answers({});
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(answers.seen.isEmpty());
@@ -247,15 +285,19 @@ private slots:
         const QString index = dir.filePath(QStringLiteral("help.hhk"));
         QFile(index).open(QIODevice::WriteOnly);
         QString seenTitle, seenFilter;
+        QStringList seenFilters;
         browse("btnHHKBrowse", [&](QFileDialog *dialog) {
             seenTitle = dialog->windowTitle();
             seenFilter = dialog->selectedNameFilter();
+            seenFilters = dialog->nameFilters();
             QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
             dialog->setDirectory(dir.path());
             typeAndAccept(dialog, QStringLiteral("help.hhk"));
         });
         QCOMPARE(seenTitle, QStringLiteral("HHK File"));
         QCOMPARE(seenFilter, QStringLiteral("HHK Files (*.hhk)"));
+        QCOMPARE(seenFilters, QStringList({QStringLiteral("HHK Files (*.hhk)"), QStringLiteral("Compiled Help Files (*.chm)"),
+                                           QStringLiteral("All Files (*)")}));
         QCOMPARE(control<QLineEdit>("edHHKFile")->text(), index);
         // The chosen file's folder is now the current one.
         QCOMPARE(QDir::current(), QDir(dir.path()));
@@ -397,6 +439,107 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(boxGeometry.center().x()).arg(screen.center().x())));
         QCOMPARE(textGeometry.width(), screen.width() / 2);
         QVERIFY(textGeometry.height() > 2 * QFontMetrics(m_form->font()).height());
+    }
+
+    // The text takes one line up to half the screen's width, even past Qt's own narrower limit,
+    // and beyond it wraps at exactly that width.
+    void messageTextWrapsAtHalfTheScreen_data() {
+        QTest::addColumn<double>("textWidth");  // in half screen widths
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("short") << 0.3 << false;
+        QTest::newRow("just narrower than half the screen") << 0.95 << false;
+        QTest::newRow("wider than half the screen") << 1.6 << true;
+    }
+    void messageTextWrapsAtHalfTheScreen() {
+        QFETCH(double, textWidth);
+        QFETCH(bool, wraps);
+        const int half = m_form->screen()->availableGeometry().width() / 2;
+        const QMessageBox probe(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton,
+                                m_form.get());
+        const QFont font = probe.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->font();
+        const QFontMetrics metrics(font);
+        // The words of a real warning, repeated up to the width wanted.
+        const QStringList words =
+            QStringLiteral("There is no HHK file specified. Please select a file and try again.")
+                .split(QLatin1Char(' '));
+        QString text = words[0];
+        for (int i = 1;
+             metrics.horizontalAdvance(text + QLatin1Char(' ') + words[i % words.size()]) <= textWidth * half;
+             ++i)
+            text += QLatin1Char(' ') + words[i % words.size()];
+
+        QFont shownFont;
+        QRect label, box;
+        ModalWatcher geometry([&](QWidget *modal) {
+            auto *shown = modal->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            shownFont = shown->font();
+            label = shown->geometry();
+            box = modal->geometry();
+            return false;
+        });
+        BoxAnswerer answers({QStringLiteral("OK")});
+        quorvel::ShowWarning(m_form.get(), text);
+        QCOMPARE(answers.texts(), QStringList{text});
+        QCOMPARE(shownFont, font);
+        const int lines = label.height() / metrics.lineSpacing();
+        if (wraps) {
+            QCOMPARE(label.width(), half);
+            QVERIFY2(lines >= 2, qPrintable(QString::number(lines)));
+        } else {
+            QVERIFY2(
+                label.width() >= metrics.horizontalAdvance(text) && label.width() <= half,
+                qPrintable(QStringLiteral("%1 %2").arg(label.width()).arg(metrics.horizontalAdvance(text))));
+            QCOMPARE(lines, 1);
+        }
+        QVERIFY(box.contains(label.translated(box.topLeft())));
+    }
+
+    // Extract and Save show the wait cursor while they work, and it is gone before any box opens,
+    // also when the work fails.
+    void waitCursorWhileWorking_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("index");   // a file name in the folder, or empty for none
+        QTest::addColumn<QString>("output");  // likewise
+        QTest::addColumn<QStringList>("seen");
+        auto row = [](const char *name, const char *button, const char *index, const char *output,
+                      const QStringList &seen) { QTest::newRow(name) << button << index << output << seen; };
+        row("Extract", "btnExtract", "index.hhk", "", {"showing the page: wait"});
+        row("Extract without a file", "btnExtract", "", "", {"box: normal"});
+        row("Extract of a file that cannot be read", "btnExtract", "pipe.hhk", "", {"box: normal"});
+        row("Save", "btnSave", "", "page.htm", {"writing: wait", "box: normal"});
+        row("Save over a file", "btnSave", "", "old.htm", {"box: normal", "writing: wait", "box: normal"});
+        row("Save that fails", "btnSave", "", "missing/page.htm", {"writing: wait", "box: normal"});
+    }
+    void waitCursorWhileWorking() {
+        QFETCH(QString, button);
+        QFETCH(QString, index);
+        QFETCH(QString, output);
+        QFETCH(QStringList, seen);
+        QTemporaryDir dir;
+        WriteBytes(dir.filePath(QStringLiteral("index.hhk")), IndexWithKeyword("Keyword"));
+        WriteBytes(dir.filePath(QStringLiteral("old.htm")), "old");
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.hhk"))).constData(), 0600), 0);
+        QStringList log;
+        WatchedForm form(log);
+        form.show();
+        auto edit = [&](const char *name) { return form.findChild<QLineEdit *>(QLatin1String(name)); };
+        if (!index.isEmpty()) edit("edHHKFile")->setText(dir.filePath(index));
+        if (!output.isEmpty()) edit("edOutput")->setText(dir.filePath(output));
+        form.findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"))->setPlainText(QStringLiteral("page"));
+        log.clear();
+
+        // Each box is answered with its default button: OK, or Yes to overwrite.
+        ModalWatcher boxes([&](QWidget *modal) {
+            log << QStringLiteral("box: ") + CursorNow();
+            if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->defaultButton())
+                box->defaultButton()->click();
+            else
+                modal->close();
+            return true;
+        });
+        form.findChild<QPushButton *>(button)->click();
+        QCOMPARE(log, seen);
+        QCOMPARE(CursorNow(), QStringLiteral("normal"));
     }
 };
 
