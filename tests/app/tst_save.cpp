@@ -1,6 +1,8 @@
 // The Save command: its checks and question, the exact bytes it writes, and the old file kept whole
 // whenever a save fails.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -231,18 +233,83 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"old.htm"});  // no temporary left
     }
 
-    void keepsPermissionsAndWritesThroughLinks() {
+    // The system follows the links, so a link's target is written and the link stays. An existing
+    // file keeps its owner (where the process may set it) and its permissions, less set-user-ID.
+    void writesThroughLinksKeepingOwnerAndMode_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("a link to a file") << "link.htm"
+                                          << "target.htm" << true;
+        QTest::newRow("a dangling link makes its target") << "dangling.htm"
+                                                          << "made.htm" << false;
+    }
+    void writesThroughLinksKeepingOwnerAndMode() {
+        QFETCH(QString, output);
+        QFETCH(QString, written);
+        QFETCH(bool, asked);
         WriteBytes(path(QStringLiteral("target.htm")), "old");
-        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-        QFile::setPermissions(path(QStringLiteral("target.htm")), mode);
-        QVERIFY(QFile::link(path(QStringLiteral("target.htm")), path(QStringLiteral("link.htm"))));
-        m_output->setText(path(QStringLiteral("link.htm")));
+        QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("target.htm"))).constData(), 04640), 0);
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QCOMPARE(::chown(QFile::encodeName(path(QStringLiteral("target.htm"))).constData(), 65534, 65534),
+                     0);
+        QVERIFY(QFile::link(QStringLiteral("target.htm"), path(QStringLiteral("link.htm"))));
+        QVERIFY(QFile::link(QStringLiteral("made.htm"), path(QStringLiteral("dangling.htm"))));
+
+        m_output->setText(path(output));
         m_viewer->setPlainText(QStringLiteral("new"));
-        QCOMPARE(save({QStringLiteral("&Yes"), QStringLiteral("OK")}), (QStringList{kOverwrite, kSaved}));
-        QVERIFY(QFileInfo(path(QStringLiteral("link.htm"))).isSymLink());
-        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("target.htm")))), QByteArray("new"));
-        constexpr int kModeBits = 0xF0FF;  // owner, group and others; the "user" bits depend on who runs
-        QCOMPARE(int(QFileInfo(path(QStringLiteral("target.htm"))).permissions()) & kModeBits, int(mode));
+        const QStringList answers = asked ? QStringList{"&Yes", "OK"} : QStringList{"OK"};
+        const QStringList expected = asked ? QStringList{kOverwrite, kSaved} : QStringList{kSaved};
+        QCOMPARE(save(answers), expected);
+        QVERIFY(QFileInfo(path(output)).isSymLink());
+        QCOMPARE(Bytes(ReadBytes(path(written))), QByteArray("new"));
+
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path(QStringLiteral("target.htm"))).constData(), &info), 0);
+        if (written == QStringLiteral("target.htm")) {
+            QCOMPARE(info.st_mode & 07777, 0640u);
+            if (root) QCOMPARE(info.st_uid, 65534u);
+            if (root) QCOMPARE(info.st_gid, 65534u);
+        } else {
+            QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("target.htm")))), QByteArray("old"));
+        }
+        // Nothing else: no temporary file left.
+        const QStringList made = asked ? QStringList{} : QStringList{"made.htm"};
+        QCOMPARE(QDir(m_dir->path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList({"dangling.htm", "link.htm"}) + made + QStringList{"target.htm"});
+    }
+
+    // What is not a regular file is not replaced: no overwrite question, the usual creation error,
+    // and the node left as it is.
+    void nonRegularTargetsAreRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a device") << "/dev/null";
+        QTest::newRow("a link to a device") << "null";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link loop") << "loop1";
+    }
+    void nonRegularTargetsAreRefused() {
+        QFETCH(QString, target);
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path(QStringLiteral("null"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("loop2"), path(QStringLiteral("loop1"))));
+        QVERIFY(QFile::link(QStringLiteral("loop1"), path(QStringLiteral("loop2"))));
+        const QString output = target.startsWith(QLatin1Char('/')) ? target : path(target);
+        m_output->setText(output);
+        m_viewer->setPlainText(QStringLiteral("new"));
+
+        QCOMPARE(save({QStringLiteral("OK")}),
+                 QStringList{QStringLiteral("Cannot create file %1.").arg(output)});
+        struct stat node {};
+        QCOMPARE(::stat("/dev/null", &node), 0);
+        QVERIFY(S_ISCHR(node.st_mode));
+        QCOMPARE(::lstat(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), &node), 0);
+        QVERIFY(S_ISFIFO(node.st_mode));
+        QCOMPARE(QDir(m_dir->path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{"fifo", "loop1", "loop2", "null"}));
     }
 };
 

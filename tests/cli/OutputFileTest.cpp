@@ -1,0 +1,397 @@
+// hhk2html -o: which files it writes and how, what it refuses, and that no failure, signal or kill
+// leaves anything behind in the output folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "Convert.h"
+#include "Fixtures.h"
+#include "Hhk2Html.h"
+
+namespace quorvel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ClassicHeader;
+using test::CrLf;
+using test::Local;
+using test::Name;
+
+std::string Entry(int n) {
+    return CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("Keyword " + std::to_string(n)), Name("Topic"),
+                 Local("t" + std::to_string(n) + ".htm"), "</OBJECT>"});
+}
+const std::string kIndex = ClassicHeader() + Entry(1) + Entry(2) + "</UL>\r\n";
+
+struct Result {
+    int status;
+    std::string err;
+};
+
+class OutputFile : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvel-output-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        index_ = Write("index.hhk", kIndex);
+        page_ = ConvertIndexBytes(kIndex, "", index_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string At(const std::string &name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string &name, const std::string &bytes) const {
+        std::ofstream(At(name), std::ios::binary) << bytes;
+        return At(name);
+    }
+    static std::string Read(const std::string &path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+    static mode_t Mode(const std::string &path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    }
+    Result Run(const std::string &output, const std::string &index) const {
+        std::istringstream in;
+        std::ostringstream out, err;
+        const int status = run({"hhk2html", "--reader=exact", "-o", output, index}, in, out, err);
+        EXPECT_EQ(out.str(), "");
+        return {status, err.str()};
+    }
+
+    // Every entry of the folder, hidden ones included, with what it is and holds.
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> entries;
+        for (const auto &entry : fs::directory_iterator(dir_)) {
+            const std::string path = entry.path().string();
+            const auto status = fs::symlink_status(entry.path());
+            std::string &what = entries[entry.path().filename().string()];
+            if (fs::is_symlink(status)) {
+                what = "link to " + fs::read_symlink(entry.path()).string();
+            } else if (fs::is_regular_file(status)) {
+                what = "file " + std::to_string(Mode(path)) + ": " + Read(path);
+            } else {
+                what = "type " + std::to_string(static_cast<int>(status.type()));
+            }
+        }
+        return entries;
+    }
+
+    fs::path dir_;
+    std::string index_;
+    std::string page_;
+};
+
+// What a run writes: the page lands in the file the system's own lookup finds.
+TEST_F(OutputFile, IsWrittenWhereTheSystemFollowsThePath) {
+    const struct {
+        const char *name;
+        std::function<void()> setup;
+        std::string output;
+        std::string written;  // the file that must hold the page
+    } cases[] = {
+        {"a new file", [] {}, "new.htm", "new.htm"},
+        {"through a link, which stays",
+         [&] {
+             Write("real.htm", "old");
+             fs::create_symlink("real.htm", dir_ / "link.htm");
+         },
+         "link.htm", "real.htm"},
+        {"through a dangling link, making its target",
+         [&] { fs::create_symlink("made.htm", dir_ / "dangling.htm"); }, "dangling.htm", "made.htm"},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        c.setup();
+        const Result result = Run(At(c.output), index_);
+        EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+        EXPECT_EQ(Read(At(c.written)), page_) << c.name;
+        const bool throughLink = c.output != c.written;
+        EXPECT_EQ(fs::is_symlink(At(c.output)), throughLink) << c.name;
+        EXPECT_EQ(Snapshot().size(), throughLink ? 3u : 2u)
+            << c.name;  // the index, the page, the link: nothing else
+    }
+}
+
+// What a run refuses: one line, exit 1, and the folder exactly as it was.
+TEST_F(OutputFile, RefusesWhatIsNotARegularFileOrIsTheIndex) {
+    const struct {
+        const char *name;
+        std::function<std::string()> setup;  // gives the output path
+        std::function<std::string(const std::string &output)> message;
+    } cases[] = {
+        {"a link loop",
+         [&] {
+             fs::create_symlink("loop2", dir_ / "loop1");
+             fs::create_symlink("loop1", dir_ / "loop2");
+             return At("loop1");
+         },
+         [](const std::string &out) { return out + ": Too many levels of symbolic links"; }},
+        {"a FIFO",
+         [&] {
+             EXPECT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
+             return At("fifo");
+         },
+         [](const std::string &out) { return out + ": Not a regular file"; }},
+        {"a socket",
+         [&] {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, At("socket").c_str(), sizeof address.sun_path - 1);
+             EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+             ::close(fd);
+             return At("socket");
+         },
+         [](const std::string &out) { return out + ": Not a regular file"; }},
+        {"a device", [] { return std::string("/dev/null"); },
+         [](const std::string &out) { return out + ": Not a regular file"; }},
+        {"a link to a device",
+         [&] {
+             fs::create_symlink("/dev/null", dir_ / "null");
+             return At("null");
+         },
+         [](const std::string &out) { return out + ": Not a regular file"; }},
+        {"a folder",
+         [&] {
+             fs::create_directory(dir_ / "folder");
+             return At("folder");
+         },
+         [](const std::string &out) { return out + ": Is a directory"; }},
+        {"the index itself", [&] { return index_; },
+         [&](const std::string &out) { return "'" + index_ + "' and '" + out + "' are the same file"; }},
+        {"the index through a link",
+         [&] {
+             fs::create_symlink("index.hhk", dir_ / "page.htm");
+             return At("page.htm");
+         },
+         [&](const std::string &out) { return "'" + index_ + "' and '" + out + "' are the same file"; }},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        const std::string output = c.setup();
+        const auto before = Snapshot();
+        const Result result = Run(output, index_);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err, "hhk2html: " + c.message(output) + "\n") << c.name;
+        EXPECT_EQ(Snapshot(), before) << c.name;
+    }
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+TEST_F(OutputFile, FailedRunLeavesNothingBehind) {
+    // A dangling link's target is made to find where the page goes; a run that fails removes it.
+    fs::create_symlink("made.htm", dir_ / "dangling.htm");
+    auto before = Snapshot();
+    const std::string missing = At("missing.hhk");
+    const Result unreadable = Run(At("dangling.htm"), missing);
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.err, "hhk2html: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(Snapshot(), before);
+
+    // A write failing partway (a file-size limit, its signal ignored) keeps the old page whole.
+    Write("page.htm", "old page");
+    before = Snapshot();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Result tooLarge = Run(At("page.htm"), index_);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(tooLarge.status, 1);
+    EXPECT_EQ(tooLarge.err, "hhk2html: " + At("page.htm") + ": File too large\n");
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(OutputFile, KeepsPermissionsButNotSetIdBitsAndNewFilesFollowTheUmask) {
+    const std::string existing = Write("page.htm", "old");
+    ASSERT_EQ(::chmod(existing.c_str(), 06750), 0);
+    ASSERT_EQ(Run(existing, index_).status, 0);
+    EXPECT_EQ(Mode(existing), 0750u);
+
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        const std::string fresh = At("new-" + std::to_string(mask) + ".htm");
+        const mode_t saved = ::umask(mask);
+        const Result result = Run(fresh, index_);
+        ::umask(saved);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(Mode(fresh), 0666u & ~mask) << "umask " << mask;
+    }
+}
+
+TEST_F(OutputFile, KeepsTheOwnerWhenRunAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::string existing = Write("page.htm", "old");
+    ASSERT_EQ(::chown(existing.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(Run(existing, index_).status, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(existing.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(Read(existing), page_);
+}
+
+// With fs.protected_symlinks on, root may not follow another user's link in a sticky world-writable
+// folder; `>` fails there, and so must -o.
+TEST_F(OutputFile, HonoursProtectedSymlinks) {
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int protectedSymlinks = 0;
+    setting >> protectedSymlinks;
+    if (::geteuid() != 0 || protectedSymlinks != 1)
+        GTEST_SKIP() << "needs root and fs.protected_symlinks = 1";
+    const std::string victim = Write("victim.htm", "precious");
+    fs::create_directory(dir_ / "sticky");
+    ASSERT_EQ(::chmod(At("sticky").c_str(), 01777), 0);
+    const std::string link = At("sticky/page.htm");
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    const Result result = Run(link, index_);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hhk2html: " + link + ": Permission denied\n");
+    EXPECT_EQ(Read(victim), "precious");
+}
+
+// hhk2html as its own process, reading an index from a pipe and writing it with -o, ended from outside.
+class KilledRun : public OutputFile {
+protected:
+    struct Child {
+        pid_t pid;
+        int input;  // the write end of its standard input
+    };
+
+    // withoutUnnamedFiles makes the system refuse O_TMPFILE, as some file systems do, so the named
+    // temporary file and its removal on signals are what is tested.
+    Child Start(const std::string &output, bool withoutUnnamedFiles,
+                rlim_t fileSizeLimit = RLIM_INFINITY) const {
+        int pipeFds[2];
+        EXPECT_EQ(::pipe(pipeFds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipeFds[0], STDIN_FILENO);
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit fileSize{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            if (withoutUnnamedFiles) RefuseUnnamedFiles();
+            ::execl(HHK2HTML_PATH, "hhk2html", "--reader=exact", "-o", output.c_str(), "-", nullptr);
+            ::_exit(127);
+        }
+        ::close(pipeFds[0]);
+        return {pid, pipeFds[1]};
+    }
+
+    static void RefuseUnnamedFiles() {
+        constexpr auto kTmpfileBit = static_cast<unsigned>(O_TMPFILE & ~O_DIRECTORY);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpfileBit, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(126);
+    }
+
+    // Feeds the child index entries until it has written at least bytes of its page (or gives up).
+    static void FeedUntilWritten(const Child &child, std::size_t bytes) {
+        std::string block = ClassicHeader();
+        for (int n = 0; n < 2000; ++n) block += Entry(n);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Written(child.pid) < bytes && std::chrono::steady_clock::now() < deadline) {
+            if (::write(child.input, block.data(), block.size()) < 0) return;  // the child died
+            block = Entry(7);
+            for (int n = 0; n < 2000; ++n) block += Entry(n);
+        }
+    }
+    static std::size_t Written(pid_t pid) {
+        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+        std::string key;
+        std::size_t value = 0;
+        while (io >> key >> value) {
+            if (key == "wchar:") return value;
+        }
+        return 0;
+    }
+    static int EndSignal(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
+    }
+};
+
+TEST_F(KilledRun, LeavesTheFolderAsItWas) {
+    ::signal(SIGPIPE, SIG_IGN);  // writing to a child that died must not end the test
+    for (const bool withoutUnnamedFiles : {false, true}) {
+        // A kill cannot be caught: only an unnamed file is sure to vanish then.
+        std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+        if (!withoutUnnamedFiles) signals.push_back(SIGKILL);
+        for (const int signal : signals) {
+            SetUp();
+            Write("page.htm", "old page");
+            fs::create_symlink("made.htm", dir_ / "dangling.htm");
+            const auto before = Snapshot();
+            for (const char *output : {"page.htm", "dangling.htm", "new.htm"}) {
+                const Child child = Start(At(output), withoutUnnamedFiles);
+                FeedUntilWritten(child, 1 << 20);
+                ::kill(child.pid, signal);
+                ::close(child.input);
+                EXPECT_EQ(EndSignal(child.pid), signal) << output << ' ' << strsignal(signal);
+                EXPECT_EQ(Snapshot(), before)
+                    << output << ' ' << strsignal(signal) << " without O_TMPFILE " << withoutUnnamedFiles;
+            }
+        }
+        // A file-size limit ends the run with SIGXFSZ partway through the page.
+        SetUp();
+        Write("page.htm", "old page");
+        const auto before = Snapshot();
+        const Child child = Start(At("page.htm"), withoutUnnamedFiles, 64 * 1024);
+        FeedUntilWritten(child, 1 << 20);
+        ::close(child.input);
+        EXPECT_EQ(EndSignal(child.pid), SIGXFSZ);
+        EXPECT_EQ(Snapshot(), before) << "without O_TMPFILE " << withoutUnnamedFiles;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::cli
