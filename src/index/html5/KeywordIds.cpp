@@ -1,0 +1,165 @@
+#include "html5/KeywordIds.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <functional>
+
+#include "html5/TextDecoding.h"
+
+namespace quorvel::html5 {
+
+namespace {
+
+// Letter case and classes of all of Unicode come from the C library's UTF-8 locale, used only here and
+// never installed for the process.
+locale_t Utf8Locale() {
+    static const locale_t locale = [] {
+        for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+            if (const locale_t found = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr))) return found;
+        }
+        return static_cast<locale_t>(nullptr);
+    }();
+    return locale;
+}
+
+char32_t NextCode(std::string_view text, std::size_t &at) {
+    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    const char32_t lead = b(at);
+    if (lead < 0x80) return ++at, lead;
+    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t code = lead & (0x3F >> (size - 1));
+    for (std::size_t i = 1; i < size && at + i < text.size(); ++i) code = (code << 6) | (b(at + i) & 0x3F);
+    at += size;
+    return code;
+}
+
+char32_t Lower(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    const locale_t locale = Utf8Locale();
+    return locale ? static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), locale)) : c;
+}
+
+char32_t Upper(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+    const locale_t locale = Utf8Locale();
+    return locale ? static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c), locale)) : c;
+}
+
+bool IsAsciiAlnum(char32_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+bool IsLetterOrDigit(char32_t c) {
+    if (c < 0x80) return IsAsciiAlnum(c);
+    const locale_t locale = Utf8Locale();
+    return locale && ::iswalnum_l(static_cast<wint_t>(c), locale);
+}
+
+bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0; }
+
+}  // namespace
+
+std::string MatchKey(std::string_view text) {
+    std::string key;
+    key.reserve(text.size());
+    bool blank = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = NextCode(text, at);
+        if (IsBlank(c)) {
+            blank = !key.empty();
+            continue;
+        }
+        if (blank) key += ' ';
+        blank = false;
+        if (c < 0x80) key += static_cast<char>(Lower(c));
+        else AppendUtf8(Lower(c), key);
+    }
+    return key;
+}
+
+std::string Slug(std::string_view text) {
+    constexpr std::size_t kLongest = 48;
+    std::string slug;
+    bool gap = false;
+    for (std::size_t at = 0; at < text.size() && slug.size() < kLongest;) {
+        const char32_t c = NextCode(text, at);
+        if (!IsLetterOrDigit(c)) {
+            gap = !slug.empty();
+            continue;
+        }
+        if (gap) slug += '-';
+        gap = false;
+        if (c < 0x80) slug += static_cast<char>(Lower(c));
+        else AppendUtf8(Lower(c), slug);
+    }
+    return slug.empty() ? std::string("k") : slug;
+}
+
+std::string LetterGroup(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = NextCode(text, at);
+        if (IsBlank(c)) continue;
+        if (c >= '0' && c <= '9') return std::string(kDigitsGroup);
+        if (!IsLetterOrDigit(c)) return std::string(kSymbolsGroup);
+        std::string group;
+        AppendUtf8(Upper(c), group);
+        return group;
+    }
+    return std::string(kSymbolsGroup);
+}
+
+std::uint64_t Fingerprint(std::string_view text) {
+    // FNV-1a, then mixed so that the low bits used for slots spread well.
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+bool FingerprintSet::Insert(std::uint64_t fingerprint) {
+    if (fingerprint == 0) fingerprint = 1;
+    if (2 * (size_ + 1) > slots_.size()) {
+        std::vector<std::uint64_t> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);
+        size_ = 0;
+        for (const std::uint64_t member : old) {
+            if (member != 0) Insert(member);
+        }
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == fingerprint) return false;
+        if (slots_[slot] == 0) {
+            slots_[slot] = fingerprint;
+            ++size_;
+            return true;
+        }
+    }
+}
+
+bool FingerprintSet::Contains(std::uint64_t fingerprint) const {
+    if (fingerprint == 0) fingerprint = 1;
+    if (slots_.empty()) return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == fingerprint) return true;
+        if (slots_[slot] == 0) return false;
+    }
+}
+
+std::string IdAllocator::Allocate(std::string_view slug) {
+    const std::uint64_t print = Fingerprint(slug);
+    if (used_.Insert(print)) return std::string(slug);
+    // Two different slugs sharing a fingerprint only cost the second an unneeded suffix.
+    const auto next = nextSuffix_.try_emplace(print, 2).first;
+    for (;;) {
+        std::string id(slug);
+        id += '-';
+        id += std::to_string(next->second++);
+        if (used_.Insert(Fingerprint(id))) return id;
+    }
+}
+
+}  // namespace quorvel::html5

@@ -1,0 +1,336 @@
+#include "html5/TextDecoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "html5/CharacterReferences.h"
+
+namespace quorvel::html5 {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+std::string Lowered(std::string_view name) {
+    std::string lowered;
+    for (const char c : name) {
+        if (c == ' ' || c == '\t') continue;
+        lowered += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    return lowered;
+}
+
+// Labels whose files really hold the superset browsers decode them as; anything else goes to iconv as
+// given. A mapping of names, not of characters.
+std::string IconvName(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string_view> kSupersets[] = {
+        {"shift_jis", "CP932"},     {"shift-jis", "CP932"},    {"sjis", "CP932"},         {"x-sjis", "CP932"},
+        {"ms_kanji", "CP932"},      {"csshiftjis", "CP932"},   {"windows-31j", "CP932"},  {"iso-8859-1", "WINDOWS-1252"},
+        {"iso8859-1", "WINDOWS-1252"}, {"latin1", "WINDOWS-1252"}, {"us-ascii", "WINDOWS-1252"},
+        {"ascii", "WINDOWS-1252"},  {"euc-kr", "CP949"},       {"ks_c_5601-1987", "CP949"}, {"gb2312", "GBK"},
+        {"x-gbk", "GBK"},           {"big5", "BIG5-HKSCS"},    {"iso-8859-9", "WINDOWS-1254"},
+        {"tis-620", "WINDOWS-874"}, {"iso-8859-11", "WINDOWS-874"},
+    };
+    const std::string lowered = Lowered(name);
+    for (const auto &[label, superset] : kSupersets) {
+        if (lowered == label) return std::string(superset);
+    }
+    return lowered;
+}
+
+bool IsUtf8Name(std::string_view name) {
+    const std::string lowered = Lowered(name);
+    return lowered == "utf-8" || lowered == "utf8" || lowered == "unicode-1-1-utf-8";
+}
+
+bool AllAscii(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// How many bytes make the UTF-8 sequence at the start of bytes, or 0 when it is not well-formed.
+std::size_t Utf8SequenceSize(std::string_view bytes) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = b(0);
+    if (lead < 0x80) return 1;
+    std::size_t size = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < size) return 0;
+    if (b(1) < low || b(1) > high) return 0;
+    for (std::size_t i = 2; i < size; ++i) {
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    }
+    return size;
+}
+
+std::size_t AppendUtf8Checked(std::string_view bytes, std::string &out) {
+    std::size_t replaced = 0;
+    while (!bytes.empty()) {
+        const std::size_t size = Utf8SequenceSize(bytes);
+        if (size == 0) {
+            out += kReplacement;
+            ++replaced;
+            bytes.remove_prefix(1);
+        } else {
+            out.append(bytes.substr(0, size));
+            bytes.remove_prefix(size);
+        }
+    }
+    return replaced;
+}
+
+char32_t NextCode(std::string_view text, std::size_t &at) {
+    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    const char32_t lead = b(at);
+    if (lead < 0x80) return text[at++], lead;
+    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t code = lead & (0x3F >> (size - 1));
+    for (std::size_t i = 1; i < size && at + i < text.size(); ++i) code = (code << 6) | (b(at + i) & 0x3F);
+    at += size;
+    return code;
+}
+
+bool Unshowable(char32_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F) ||
+           (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+}  // namespace
+
+UnknownEncodingError::UnknownEncodingError(const std::string &name)
+    : std::runtime_error("unknown encoding '" + name + "'") {}
+
+Codec::Codec(std::string_view name) : name_(name), utf8_(IsUtf8Name(name)) {
+    if (utf8_) return;
+    iconv_t cd = ::iconv_open("UTF-8", IconvName(name).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw UnknownEncodingError(name_);
+    iconv_ = cd;
+    // The sitemap's markup must read the same in it.
+    std::string probe;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    constexpr std::string_view kMarkup = "<param name=\"Local\" value='a&b'>";
+    char in[kMarkup.size()];
+    std::memcpy(in, kMarkup.data(), kMarkup.size());
+    char outBytes[4 * kMarkup.size()];
+    char *inAt = in;
+    char *outAt = outBytes;
+    std::size_t inLeft = kMarkup.size();
+    std::size_t outLeft = sizeof outBytes;
+    const bool same = ::iconv(cd, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1) &&
+                      std::string_view(outBytes, static_cast<std::size_t>(outAt - outBytes)) == kMarkup;
+    if (!same) {
+        ::iconv_close(cd);
+        iconv_ = nullptr;
+        throw UnknownEncodingError(name_);
+    }
+}
+
+Codec::~Codec() {
+    if (iconv_) ::iconv_close(static_cast<iconv_t>(iconv_));
+}
+
+std::size_t Codec::Append(std::string_view bytes, std::string &out) const {
+    if (AllAscii(bytes)) {
+        out.append(bytes);
+        return 0;
+    }
+    if (utf8_) return AppendUtf8Checked(bytes, out);
+    const auto cd = static_cast<iconv_t>(iconv_);
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::size_t replaced = 0;
+    char *in = const_cast<char *>(bytes.data());  // iconv's signature; it does not write to the input
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        const std::size_t start = out.size();
+        out.resize(start + 4 * inLeft + 16);
+        char *outAt = out.data() + start;
+        std::size_t outLeft = out.size() - start;
+        const std::size_t done = ::iconv(cd, &in, &inLeft, &outAt, &outLeft);
+        const int error = errno;
+        out.resize(static_cast<std::size_t>(outAt - out.data()));
+        if (done != static_cast<std::size_t>(-1)) break;
+        if (error == E2BIG) continue;
+        // EILSEQ or EINVAL: a byte that starts nothing this encoding knows, or a sequence cut short.
+        out += kReplacement;
+        ++replaced;
+        ++in;
+        --inLeft;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return replaced;
+}
+
+void Utf8Check::Feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size() && valid_; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (pending_ > 0) {
+            if (b < lowest_ || b > highest_) {
+                valid_ = false;
+                break;
+            }
+            --pending_;
+            lowest_ = 0x80;
+            highest_ = 0xBF;
+            continue;
+        }
+        if (b < 0x80) {
+            // Long runs of ASCII are the rule: skip them eight at a time.
+            while (i + 8 <= bytes.size()) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes.data() + i, sizeof word);
+                if (word & 0x8080808080808080ULL) break;
+                i += 8;
+            }
+            if (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) --i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            pending_ = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            pending_ = 2;
+            if (b == 0xE0) lowest_ = 0xA0;
+            if (b == 0xED) highest_ = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            pending_ = 3;
+            if (b == 0xF0) lowest_ = 0x90;
+            if (b == 0xF4) highest_ = 0x8F;
+        } else {
+            valid_ = false;
+        }
+    }
+}
+
+void AppendUtf8(char32_t code, std::string &out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::size_t ReplaceUnshowable(std::string &text) {
+    std::size_t at = 0;
+    std::size_t first = std::string::npos;
+    while (at < text.size()) {
+        const std::size_t start = at;
+        if (Unshowable(NextCode(text, at))) {
+            first = start;
+            break;
+        }
+    }
+    if (first == std::string::npos) return 0;
+    std::string shown(text, 0, first);
+    std::size_t replaced = 0;
+    for (at = first; at < text.size();) {
+        const std::size_t start = at;
+        if (Unshowable(NextCode(text, at))) {
+            shown += kReplacement;
+            ++replaced;
+        } else {
+            shown.append(text, start, at - start);
+        }
+    }
+    text = std::move(shown);
+    return replaced;
+}
+
+ValueDecoder::ValueDecoder(const Codec &raw, const Codec *entityBytes) : raw_(raw), entityBytes_(entityBytes) {}
+
+void ValueDecoder::FlushRun() {
+    if (run_.empty()) return;
+    const Codec &codec = runIsEntityBytes_ ? *entityBytes_ : raw_;
+    replaced_ += codec.Append(run_, out_);
+    run_.clear();
+}
+
+void ValueDecoder::AppendCode(char32_t code) {
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        out_ += kReplacement;
+        ++replaced_;
+        return;
+    }
+    AppendUtf8(code, out_);
+}
+
+std::string_view ValueDecoder::Decode(std::string_view html) {
+    bool plain = true;
+    for (const char c : html) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '&' || b < 0x20 || b >= 0x7F) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return html;
+
+    out_.clear();
+    run_.clear();
+    runIsEntityBytes_ = false;
+    const bool separateCodecs = entityBytes_ && entityBytes_ != &raw_;
+    for (std::size_t i = 0; i < html.size();) {
+        const auto b = static_cast<unsigned char>(html[i]);
+        if (b == '&') {
+            if (const auto reference = ReadCharacterReference(html.substr(i))) {
+                i += reference->size;
+                const char32_t code = reference->code;
+                if (entityBytes_ && code < 0x100 && code != 0) {
+                    if (separateCodecs && !runIsEntityBytes_) FlushRun();
+                    runIsEntityBytes_ = true;
+                    run_ += static_cast<char>(code);
+                } else if (reference->numeric && code >= 0x80 && code <= 0x9F) {
+                    FlushRun();
+                    if (!windows1252_) windows1252_ = std::make_unique<Codec>("windows-1252");
+                    const char byte = static_cast<char>(code);
+                    if (windows1252_->Append(std::string_view(&byte, 1), out_) != 0) {
+                        out_.resize(out_.size() - kReplacement.size());
+                        AppendUtf8(code, out_);  // left as the control it names; replaced below
+                    }
+                } else {
+                    FlushRun();
+                    AppendCode(code);
+                }
+                continue;
+            }
+        }
+        if (b >= 0x80 && separateCodecs && runIsEntityBytes_) {
+            FlushRun();
+            runIsEntityBytes_ = false;
+        }
+        run_ += static_cast<char>(b);
+        ++i;
+    }
+    FlushRun();
+    replaced_ += ReplaceUnshowable(out_);
+    return out_;
+}
+
+}  // namespace quorvel::html5

@@ -1,0 +1,108 @@
+#include "html5/WebLink.h"
+
+#include <algorithm>
+
+namespace quorvel::html5 {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (Lower(text[i]) != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+bool IsSchemeByte(char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '+' || c == '-' || c == '.';
+}
+
+bool RunsScript(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon > 10) return false;
+    std::string scheme;
+    for (const char c : url.substr(0, colon)) {
+        if (!IsSchemeByte(c)) return false;
+        scheme += Lower(c);
+    }
+    return scheme == "javascript" || scheme == "vbscript" || scheme == "data";
+}
+
+// Bytes a URL written in a page should not hold as they are.
+bool NeedsPercent(unsigned char c) {
+    return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' ||
+           c == '|' || c == '^';
+}
+
+}  // namespace
+
+std::optional<std::string> WebHref(std::string_view target) {
+    // Most targets are plain relative paths that need nothing.
+    const bool plain = !target.empty() && std::none_of(target.begin(), target.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return NeedsPercent(b) || b == '\\' || b == '%' || b == ':' || b == '#';
+    });
+    if (plain) return std::string(target);
+    std::string url;
+    for (const char c : target) {
+        if (c != '\t' && c != '\n' && c != '\r') url += c;
+    }
+    std::size_t first = 0;
+    while (first < url.size() && static_cast<unsigned char>(url[first]) <= 0x20) ++first;
+    std::size_t last = url.size();
+    while (last > first && static_cast<unsigned char>(url[last - 1]) <= 0x20) --last;
+    std::string_view rest = std::string_view(url).substr(first, last - first);
+    if (rest.empty() || RunsScript(rest)) return std::nullopt;
+
+    for (const std::string_view helpFile : {"mk:@msitstore:", "ms-its:", "its:"}) {
+        if (!StartsWithFolded(rest, helpFile)) continue;
+        const std::size_t page = rest.find("::");
+        if (page == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(page + 2);
+        while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+        if (rest.empty() || RunsScript(rest)) return std::nullopt;
+        break;
+    }
+
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string href;
+    href.reserve(rest.size());
+    bool fragment = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const auto c = static_cast<unsigned char>(rest[i]);
+        const bool strayPercent = c == '%' && !(i + 2 < rest.size() && IsHex(rest[i + 1]) && IsHex(rest[i + 2]));
+        if (c == '\\') {
+            href += '/';
+        } else if (NeedsPercent(c) || strayPercent || (c == '#' && fragment)) {
+            href += '%';
+            href += kHex[c >> 4];
+            href += kHex[c & 0xF];
+        } else {
+            fragment = fragment || c == '#';
+            href += static_cast<char>(c);
+        }
+    }
+    return href;
+}
+
+std::string_view ReadableTitle(std::string_view title) {
+    if (title.size() < 4 || title[0] != '[') return title;
+    std::size_t i = 1;
+    while (i < title.size() && title[i] >= '0' && title[i] <= '9') ++i;
+    if (i == 1 || i + 1 >= title.size() || title[i] != ']' || title[i + 1] != ' ') return title;
+    std::string_view link = title.substr(i + 2);
+    if (link.empty() || link.find(' ') != std::string_view::npos) return title;
+    link = link.substr(0, link.find_first_of("#?"));
+    const std::size_t slash = link.find_last_of("/\\");
+    if (slash != std::string_view::npos) link.remove_prefix(slash + 1);
+    const std::size_t dot = link.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) link = link.substr(0, dot);
+    return link.empty() ? title : link;
+}
+
+}  // namespace quorvel::html5

@@ -1,0 +1,22 @@
+// Links of an index made to work on a web server: the index was written for a help viewer on Windows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel::html5 {
+
+// The href for a target (decoded text, UTF-8), or nothing when it must not be a link: empty, a help
+// file's own address with no page in it, or a scheme that runs script (javascript:, vbscript:, data:,
+// read as a browser reads it: blanks and controls before it passed over, tabs and line breaks dropped,
+// any letter case). Backslashes become slashes; mk:@MSITStore:FILE::/PAGE, ms-its:FILE::/PAGE and
+// its:FILE::/PAGE become the relative PAGE; spaces, non-ASCII (as UTF-8) and what a URL may not hold
+// are percent-encoded. Not yet escaped for an attribute.
+std::optional<std::string> WebHref(std::string_view target);
+
+// A topic title that is only its link (Sphinx writes "[0] library/os.html#index-2" for the further
+// links of a keyword) shown as the page name ("os"); any other title as it is.
+std::string_view ReadableTitle(std::string_view title);
+
+}  // namespace quorvel::html5
