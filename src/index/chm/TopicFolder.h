@@ -1,0 +1,32 @@
+// Unpacking the files of a compiled help file into a folder, keeping its sub-folders, so the links of
+// its index page lead to them. Entry names are untrusted: none may lead outside the folder, and no
+// symbolic link met on the way is followed.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CompiledHelp.h"
+
+namespace quorvel::chm {
+
+// A file below the folder could not be written. what() is "PATH: reason".
+class TopicWriteError : public std::runtime_error {
+public:
+    TopicWriteError(const std::string &path, const std::string &reason) : std::runtime_error(path + ": " + reason) {}
+};
+
+// The folders and file name an entry is written to, or nothing when the name could lead elsewhere:
+// a "." or ".." step, an empty step (so no absolute name), a backslash or a control character.
+std::optional<std::vector<std::string>> TopicPath(std::string_view entryName);
+
+// Writes every entry that is not internal into folder, made when missing. Every name and size is
+// checked before anything is written. An existing file is replaced only when replace is set, and only
+// a regular file. Throws IndexReadError for the compiled file's faults, TopicWriteError for the
+// folder's. Returns how many files were written.
+std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool replace);
+
+}  // namespace quorvel::chm
