@@ -42,7 +42,8 @@ hyperfine --shell=none --warmup 3 --runs "$runs" --style basic --export-json "$w
   --command-name "hhk2html -o OUT INDEX" "$hhk2html -o $page $index" \
   --command-name "hhk2html --reader=exact -o OUT INDEX" "$hhk2html --reader=exact -o $page $index" \
   --command-name "hhk2html INDEX >/dev/null" "$hhk2html $index" \
-  --command-name "hhk2html --reader=exact INDEX >/dev/null" "$hhk2html --reader=exact $index"
+  --command-name "hhk2html --reader=exact INDEX >/dev/null" "$hhk2html --reader=exact $index" \
+  --command-name "hhk2html --format=html5 -o OUT INDEX" "$hhk2html --format=html5 -o $page $index"
 echo
 
 peak_kib() {
@@ -53,9 +54,12 @@ peak_file_exact=$(peak_kib "$hhk2html" --reader=exact -o "$page" "$index")
 peak_stdout=$(peak_kib "$hhk2html" "$index")
 peak_stdout_exact=$(peak_kib "$hhk2html" --reader=exact "$index")
 peak_wc=$(peak_kib wc -l "$index")
+peak_html5=$(peak_kib "$hhk2html" --format=html5 -o "$page" "$index")
+# Standard input through a pipe, as `cat INDEX | hhk2html - >/dev/null`: spooled, not kept in memory.
+peak_stdin=$(peak_kib "$hhk2html" - < <(cat "$index"))
 
 echo "Summary (median of $runs warm runs; ratio to wc -l; peak memory from /usr/bin/time -v)"
-jq -r --argjson bytes "$bytes" --argjson peaks "[$peak_wc, $peak_file, $peak_file_exact, $peak_stdout, $peak_stdout_exact]" '
+jq -r --argjson bytes "$bytes" --argjson peaks "[$peak_wc, $peak_file, $peak_file_exact, $peak_stdout, $peak_stdout_exact, $peak_html5]" '
   (.results[0].median) as $wc
   | .results | to_entries[]
   | [ .value.command,
@@ -65,6 +69,7 @@ jq -r --argjson bytes "$bytes" --argjson peaks "[$peak_wc, $peak_file, $peak_fil
       "peak " + (($peaks[.key] * 1024 / 1e6) * 10 | round / 10 | tostring) + " MB = "
         + (($peaks[.key] * 1024 / $bytes) * 100 | round / 100 | tostring) + " x index" ]
   | @tsv' "$work/times.json" | column -t -s $'\t'
+echo "cat INDEX | hhk2html - >/dev/null: peak $(awk -v k="$peak_stdin" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB"
 echo
 echo "Goals: hhk2html -o at most 4 x wc -l; peak memory under 2.5 x the index"
 echo

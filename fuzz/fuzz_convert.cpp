@@ -1,5 +1,6 @@
-// libFuzzer target for the conversion core: any bytes must give a well-formed page, the same page
-// whichever way the core is driven, and never a crash (ASan and UBSan watch the rest).
+// libFuzzer target for the conversion core: any bytes must give a well-formed page with no markup or
+// script link from the index, the same page whichever way the core is driven, and never a crash (ASan
+// and UBSan watch the rest).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "EntryTable.h"
 #include "IndexPage.h"
 #include "IndexRecords.h"
+#include "PageCheck.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ void CheckRecords(const quorvel::IndexRecordList &records) {
         const auto first = static_cast<unsigned char>(record.front());
         Check(first > 0x20 || first == 0x1A, "record starts with a blank byte");
         Check(record.find('\r') == std::string::npos, "CR inside a record");
+        Check(record.find('\n') == std::string::npos, "LF inside a record");
         Check(record.find('\x1A') == std::string::npos, "0x1A inside a record");
     }
 }
@@ -41,13 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view index(reinterpret_cast<const char *>(data), size);
     // Both title forms: a given title, or the default one naming the file.
     const std::string_view title = (size % 2 == 0) ? std::string_view() : std::string_view("Fuzz <b>title</b>");
-    constexpr std::string_view path = "fuzz.hhk";
+    constexpr std::string_view path = "<img src=x onerror=alert(1)>.hhk";
 
     // One pass through the stream.
     const std::string page = quorvel::ConvertIndexBytes(index, title, path);
     Check(page.size() >= kPageHead.size() + kPageTail.size(), "page too short");
     Check(page.starts_with(kPageHead), "page does not start with the fixed lines");
     Check(page.ends_with(kPageTail), "page does not end with the fixed lines");
+    fuzzcheck::CheckPageMarkup(page, "fuzz_convert");
 
     // The separate stages must give the same bytes.
     const quorvel::IndexRecordList records = quorvel::ReadIndexRecordsFromBytes(index);

@@ -1,6 +1,7 @@
-// libFuzzer target for the sitemap reader: any bytes must give a well-formed page of bounded size, the
-// same page however the input is cut into pieces and whether or not warnings are asked for, warnings
-// on lines that exist, and never a crash (ASan and UBSan watch the rest).
+// libFuzzer target for the sitemap reader: any bytes must give a well-formed page of bounded size with
+// no markup or script link from the index, the same page however the input is cut into pieces and
+// whether or not warnings are asked for, printable warnings on lines that exist, and never a crash
+// (ASan and UBSan watch the rest).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "PageCheck.h"
 #include "SitemapPage.h"
 
 namespace {
@@ -29,12 +31,14 @@ std::uint64_t CountLines(std::string_view bytes) {
     return lines;
 }
 
-class LineChecker final : public quorvel::SitemapWarningSink {
+class LineChecker final : public quorvel::WarningSink {
 public:
     explicit LineChecker(std::uint64_t lines) : lines_(lines) {}
     void Warn(std::uint64_t line, std::string_view message) override {
-        Check(line >= 1 && line <= lines_, "warning on a line that does not exist");
+        // Line 0 is about the whole index.
+        Check(line <= lines_, "warning on a line that does not exist");
         Check(!message.empty(), "empty warning");
+        for (char c : message) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "control character in a warning");
     }
 
 private:
@@ -47,13 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view index(reinterpret_cast<const char *>(data), size);
     const std::string_view title =
         (size % 2 == 0) ? std::string_view() : std::string_view("Fuzz <b>title</b>");
-    constexpr std::string_view path = "fuzz.hhk";
+    constexpr std::string_view path = "<img src=x onerror=alert(1)>.hhk";
 
     const std::string page = quorvel::ConvertSitemapBytes(index, title, path);
     Check(page.starts_with(kPageHead), "page does not start with the fixed lines");
     Check(page.ends_with(kPageTail), "page does not end with the fixed lines");
     // Indentation is capped and long names are not repeated, so the page grows at most linearly.
     Check(page.size() <= 4096 + 200 * size, "page out of proportion to the index");
+    fuzzcheck::CheckPageMarkup(page, "fuzz_sitemap");
 
     LineChecker lines(CountLines(index));
     Check(quorvel::ConvertSitemapBytes(index, title, path, &lines) == page, "warnings change the page");

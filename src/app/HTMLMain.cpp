@@ -154,7 +154,8 @@ void TForm1::keyPressEvent(QKeyEvent *event) {
 
 void TForm1::btnHHKBrowseClick() {
     RunCommand(this, [this] {
-        OpenDialog1->setNameFilter(QStringLiteral("HHK Files (*.hhk)"));
+        OpenDialog1->setNameFilters({QStringLiteral("HHK Files (*.hhk)"), QStringLiteral("Compiled Help Files (*.chm)"),
+                                     QStringLiteral("All Files (*)")});
         OpenDialog1->setWindowTitle(QStringLiteral("HHK File"));
         if (const std::optional<QString> chosen = OpenDialog1->Run()) edHHKFile->setText(*chosen);
     });
@@ -204,6 +205,7 @@ void TForm1::extract() {
     // The viewer keeps its text until the file has been read and its page composed.
     std::optional<ExtractedPage> page;
     try {
+        const WaitCursor busy;
         page = ExtractPage(path, edTitle->text());
     } catch (const TextNotInCharset &unwritable) {
         ShowWarning(this, unwritable.inTitle()
@@ -217,6 +219,7 @@ void TForm1::extract() {
         return;
     }
     try {
+        const WaitCursor busy;
         showPage(std::move(*page));
     } catch (const std::exception &) {
         ShowWarning(this, inUse);
@@ -254,7 +257,10 @@ void TForm1::save() {
     std::optional<std::string> edited;
     if (!m_page || HTMLMemo->document()->isModified()) {
         const PageCharset charset = m_page ? m_page->charset : PageCharset::Utf8;
-        edited = ViewerTextToPageBytes(HTMLMemo->document()->toRawText(), charset);
+        {
+            const WaitCursor busy;
+            edited = ViewerTextToPageBytes(HTMLMemo->document()->toRawText(), charset);
+        }
         if (!edited) {
             ShowWarning(this,
                         NotInCharsetText(QStringLiteral("The text"), charset,
@@ -267,6 +273,14 @@ void TForm1::save() {
         !AskConfirmation(this,
                          QStringLiteral("The file already exists.  Do you want to overwrite this file?")))
         return;
-    WritePageFile(path, edited ? *edited : m_page->bytes);
+    {
+        // A failed write leaves through the error report, after the cursor is back.
+        const WaitCursor busy;
+        writePage(path, edited ? *edited : m_page->bytes);
+    }
     ShowInformation(this, QStringLiteral("The file has been saved."));
+}
+
+void TForm1::writePage(const QString &path, std::string_view bytes) {
+    WritePageFile(path, bytes);
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <string_view>
 
 #include "PageExtract.h"
 
@@ -24,6 +25,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Writes the page file for Save. Virtual so a test can look at the window while it happens.
+    virtual void writePage(const QString &path, std::string_view bytes);
 
 private:
     void btnExtractClick();

@@ -5,6 +5,7 @@
 
 #include "index/Convert.h"
 #include "index/IndexFile.h"
+#include "index/chm/CompiledIndex.h"
 
 namespace quorvel {
 
@@ -36,7 +37,9 @@ TextNotInCharset::TextNotInCharset(bool inTitle, PageCharset charset)
 
 ExtractedPage ExtractPage(const QString &indexPath, const QString &titleText) {
     const QByteArray fileName = QFile::encodeName(indexPath);
-    const std::string indexBytes = ReadIndexFile(std::string(fileName.constData(), fileName.size()));
+    const std::string path(fileName.constData(), fileName.size());
+    // A compiled help file is known by its first bytes, whatever its name.
+    const std::string indexBytes = chm::IsCompiledHelpFile(path) ? chm::ReadCompiledIndex(path) : ReadIndexFile(path);
     if (IsValidUtf8(indexBytes)) {
         if (std::optional<ExtractedPage> page = Compose(indexBytes, indexPath, titleText, PageCharset::Utf8))
             return std::move(*page);

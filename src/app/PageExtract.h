@@ -27,8 +27,9 @@ private:
     PageCharset charset_;
 };
 
-// Reads the index at indexPath and composes its page with titleText (empty: the default title naming
-// indexPath as typed). Throws TextNotInCharset, or quorvel::IndexReadError when the file cannot be read.
+// Reads the index at indexPath, or the keyword index inside a compiled help file there, and composes
+// its page with titleText (empty: the default title naming indexPath as typed). Throws TextNotInCharset,
+// or quorvel::IndexReadError when the file cannot be read.
 ExtractedPage ExtractPage(const QString &indexPath, const QString &titleText);
 
 }  // namespace quorvel

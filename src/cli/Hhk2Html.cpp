@@ -1,16 +1,23 @@
 #include "Hhk2Html.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <optional>
 #include <ostream>
 
-#include "AtomicFileSink.h"
+#include "CompiledIndex.h"
 #include "Convert.h"
 #include "IndexFile.h"
+#include "OutputFile.h"
 #include "SitemapPage.h"
+#include "TopicFolder.h"
+#include "html5/Html5Page.h"
+#include "html5/TextDecoding.h"
 
 namespace quorvel::cli {
 
@@ -18,11 +25,12 @@ namespace {
 
 constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
-    "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--verbose] INDEX";
+    "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] [--encoding=NAME] [--verbose] [--index NAME] [--topics DIR [--force]] INDEX";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
-and whose links are their topics. INDEX - reads standard input.
+and whose links are their topics. INDEX - reads standard input. INDEX may also be a compiled help
+file (.chm, known by its first bytes): its keyword index is read.
 
   -t, --title=TITLE    title shown at the top of the page
                        (default: "Generated HTML Index from INDEX")
@@ -35,9 +43,29 @@ and whose links are their topics. INDEX - reads standard input.
                                   references, any line ends, tag case, quoting
                          exact    the Quorvel window's reading, which knows
                                   one layout only; gives its page byte for byte
-      --verbose        report on standard error, by line, what the sitemap
-                       reader passed over: Merge references, objects with
-                       nothing usable, unbalanced lists (the exit status stays)
+      --format=FORMAT  the page to write:
+                         classic  (the default) the plain page of headings
+                                  and links that the Quorvel window makes
+                         html5    a page for the web: UTF-8, a letter bar, an
+                                  id on every keyword, links that work on a
+                                  web server, readable on a phone; read with
+                                  the sitemap reader
+      --encoding=NAME  for html5: the encoding of an index that is not UTF-8
+                       (any name iconv knows: windows-1251, shift_jis, ...);
+                       character references up to &yuml; then stand for its
+                       bytes, as some tools wrote them (default: the charset
+                       the index declares, else windows-1252; --verbose says
+                       which was used)
+      --verbose        report on standard error, by line, also what the
+                       sitemap reader passed over: Merge references, objects
+                       with nothing usable, unbalanced lists (what is lost or
+                       recovered is always reported; the exit status stays)
+      --index=NAME     the index to read from a compiled help file that holds
+                       several (default: the one it names, else its only .hhk)
+      --topics=DIR     also write every file of the compiled help file into
+                       DIR, keeping its folders, so that the page's links
+                       resolve when the page is written into DIR as well
+      --force          let --topics replace files that exist in DIR
   -h, --help           display this help and exit
       --version        output version information and exit
 
@@ -51,7 +79,13 @@ struct Options {
     std::optional<std::string> output;
     Reader reader = Reader::Sitemap;
     bool verbose = false;
+    bool html5 = false;
+    std::optional<std::string> encoding;
+    std::optional<std::string> indexName;  // in a compiled help file
+    std::optional<std::string> topics;
+    bool force = false;
     std::string index;
+    bool compiled = false;
 };
 
 class StreamSink final : public ByteSink {
@@ -80,59 +114,134 @@ void ReadStandardInput(std::istream &in, const ChunkConsumer &consume) {
     if (in.bad()) throw IndexReadError("-", "read error");
 }
 
-// "hhk2html: INDEX:LINE: message", one line each.
-class WarningPrinter final : public SitemapWarningSink {
+// "hhk2html: INDEX:LINE: message" (or "hhk2html: INDEX: message" for the whole index), one line each,
+// with no byte of the index or its name reaching the terminal raw. What a reader passes over by design
+// is told only with --verbose.
+class WarningPrinter final : public WarningSink {
 public:
-    WarningPrinter(std::ostream &err, std::string_view index) : err_(err), index_(index) {}
+    WarningPrinter(std::ostream &err, std::string_view index, bool verbose)
+        : err_(err), index_(Printable(index)), verbose_(verbose) {}
     void Warn(std::uint64_t line, std::string_view message) override {
-        err_ << kProgram << ": " << index_ << ':' << line << ": " << message << '\n';
+        err_ << kProgram << ": " << index_;
+        if (line != 0) err_ << ':' << line;
+        err_ << ": " << Printable(message) << '\n';
     }
+    bool WantsPassedOver() const override { return verbose_; }
 
 private:
     std::ostream &err_;
-    std::string_view index_;
+    std::string index_;
+    bool verbose_;
 };
 
-// The sitemap reader may need the input more than once, so standard input is kept, in pieces that
-// are never copied again.
-std::vector<std::string> KeepStandardInput(std::istream &in) {
-    std::vector<std::string> blocks;
-    ReadStandardInput(in, [&blocks](std::string_view chunk) {
-        blocks.emplace_back(chunk);
-        return true;
-    });
-    return blocks;
-}
+// The sitemap reader may need the input more than once, so standard input is spooled to an unnamed
+// file and read back from it like an index file: memory stays flat however much arrives.
+class StandardInputSpool {
+public:
+    explicit StandardInputSpool(std::istream &in) : fd_(OpenScratchFile()) {
+        ReadStandardInput(in, [this](std::string_view chunk) {
+            Append(chunk);
+            return true;
+        });
+    }
+    ~StandardInputSpool() { ::close(fd_); }
+    StandardInputSpool(const StandardInputSpool &) = delete;
+    StandardInputSpool &operator=(const StandardInputSpool &) = delete;
+
+    void Replay(const ChunkConsumer &consume) const {
+        if (::lseek(fd_, 0, SEEK_SET) != 0) throw IndexReadError("-", std::strerror(errno));
+        ReadDescriptorChunks(fd_, "-", consume);
+    }
+
+private:
+    void Append(std::string_view chunk) const {
+        while (!chunk.empty()) {
+            const ssize_t done = ::write(fd_, chunk.data(), chunk.size());
+            if (done < 0) {
+                if (errno == EINTR) continue;
+                throw IndexReadError("-", std::strerror(errno));
+            }
+            chunk.remove_prefix(static_cast<std::size_t>(done));
+        }
+    }
+
+    int fd_;
+};
 
 void ConvertSitemapIndex(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
     const std::string title = options.title.value_or("");
-    WarningPrinter printer(err, options.index);
-    SitemapWarningSink *warnings = options.verbose ? &printer : nullptr;
+    WarningPrinter printer(err, options.index, options.verbose);
+    WarningSink *warnings = &printer;
     if (options.index == "-") {
-        const std::vector<std::string> blocks = KeepStandardInput(in);
-        const auto replay = [&blocks](const ChunkConsumer &consume) {
-            for (const std::string &block : blocks) {
-                if (!consume(block)) return;
-            }
-        };
-        ConvertSitemap(replay, title, options.index, out, warnings);
+        const StandardInputSpool spool(in);
+        ConvertSitemap([&spool](const ChunkConsumer &consume) { spool.Replay(consume); }, title, options.index, out,
+                       warnings);
     } else {
         ConvertSitemapFile(options.index, title, options.index, out, warnings);
     }
 }
 
+// A compiled help file's index goes through the same readers, unpacked once into a scratch file.
+void ConvertCompiledHelp(const Options &options, ByteSink &out, std::ostream &err) {
+    const chm::CompiledIndex index(options.index, options.indexName);
+    const std::string title = options.title.value_or("");
+    WarningPrinter printer(err, options.index, options.verbose);
+    if (options.reader == Reader::Sitemap) {
+        ConvertSitemap([&index](const ChunkConsumer &consume) { index.Replay(consume); }, title, options.index, out,
+                       &printer);
+        return;
+    }
+    IndexConverter converter(out, title, options.index, &printer);
+    index.Replay([&converter](std::string_view chunk) { return converter.Feed(chunk); });
+    converter.Finish();
+}
+
+// Checks the index choice first, so that a file whose index cannot be read writes nothing.
+void WriteCompiledHelpTopics(const Options &options) {
+    chm::CompiledHelp help(options.index);
+    chm::ChooseIndex(help, options.indexName);
+    chm::WriteTopics(help, *options.topics, options.force);
+}
+
+// The web page, from an index file, standard input or a compiled help file alike.
+void ConvertHtml5(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
+    WarningPrinter printer(err, options.index, options.verbose);
+    const std::string title = options.title.value_or("");
+    const html5::Html5Options html5Options{title, options.index, options.encoding};
+    if (options.compiled) {
+        const chm::CompiledIndex index(options.index, options.indexName);
+        html5::ConvertSitemapHtml5([&index](const ChunkConsumer &consume) { index.Replay(consume); }, html5Options,
+                                   out, &printer);
+    } else if (options.index == "-") {
+        const StandardInputSpool spool(in);
+        html5::ConvertSitemapHtml5([&spool](const ChunkConsumer &consume) { spool.Replay(consume); }, html5Options,
+                                   out, &printer);
+    } else {
+        html5::ConvertSitemapHtml5File(options.index, html5Options, out, &printer);
+    }
+}
+
 void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
+    if (options.html5) {
+        ConvertHtml5(options, in, out, err);
+        return;
+    }
+    if (options.compiled) {
+        ConvertCompiledHelp(options, out, err);
+        return;
+    }
     if (options.reader == Reader::Sitemap) {
         ConvertSitemapIndex(options, in, out, err);
         return;
     }
     const std::string title = options.title.value_or("");
+    WarningPrinter printer(err, options.index, options.verbose);
     if (options.index == "-") {
-        IndexConverter converter(out, title, options.index);
+        IndexConverter converter(out, title, options.index, &printer);
         ReadStandardInput(in, [&converter](std::string_view chunk) { return converter.Feed(chunk); });
         converter.Finish();
     } else {
-        ConvertIndexFile(options.index, title, options.index, out);
+        ConvertIndexFile(options.index, title, options.index, out, &printer);
     }
 }
 
@@ -146,12 +255,17 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     argv.push_back(nullptr);
     const int argc = static_cast<int>(storage.size());
 
-    enum { kVersion = 256, kReader, kVerbose };
+    enum { kVersion = 256, kReader, kVerbose, kIndex, kTopics, kForce, kFormat, kEncoding };
     static const option kLongOptions[] = {
         {"title", required_argument, nullptr, 't'},
         {"output", required_argument, nullptr, 'o'},
         {"reader", required_argument, nullptr, kReader},
+        {"format", required_argument, nullptr, kFormat},
+        {"encoding", required_argument, nullptr, kEncoding},
         {"verbose", no_argument, nullptr, kVerbose},
+        {"index", required_argument, nullptr, kIndex},
+        {"topics", required_argument, nullptr, kTopics},
+        {"force", no_argument, nullptr, kForce},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -178,6 +292,17 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
                 }
                 break;
             case kVerbose: options.verbose = true; break;
+            case kFormat:
+                if (std::string_view(optarg) == "classic" || std::string_view(optarg) == "html5") {
+                    options.html5 = std::string_view(optarg) == "html5";
+                } else {
+                    return UsageError(err, "invalid format '" + std::string(optarg) + "' (classic or html5)");
+                }
+                break;
+            case kEncoding: options.encoding = optarg; break;
+            case kIndex: options.indexName = optarg; break;
+            case kTopics: options.topics = optarg; break;
+            case kForce: options.force = true; break;
             case ':': return UsageError(err, "option '" + std::string(argv[optind - 1]) + "' requires an argument");
             default: {
                 const std::string bad = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
@@ -190,10 +315,30 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     if (optind >= argc) return UsageError(err, "missing INDEX operand");
     if (argc - optind > 1) return UsageError(err, "extra operand '" + std::string(argv[optind + 1]) + "'");
     options.index = argv[optind];
+    if (options.force && !options.topics) return UsageError(err, "--force is for --topics");
+    if (options.html5 && options.reader == Reader::Exact)
+        return UsageError(err, "--format=html5 reads with the sitemap reader, not --reader=exact");
+    if (options.encoding && !options.html5) return UsageError(err, "--encoding is for --format=html5");
+    if (options.encoding) {
+        try {
+            const html5::Codec known(*options.encoding);
+        } catch (const html5::UnknownEncodingError &error) {
+            return UsageError(err, error.what());
+        }
+    }
 
     try {
+        options.compiled = options.index != "-" && chm::IsCompiledHelpFile(options.index);
+        if ((options.indexName || options.topics) && !options.compiled)
+            return UsageError(err, "--index and --topics need a compiled help file (.chm) as INDEX");
+        if (options.topics) WriteCompiledHelpTopics(options);
         if (options.output) {
-            AtomicFileSink file(*options.output);
+            RemoveOutputLeftoversOnFatalSignals();
+            OutputFile file(*options.output);
+            if (options.index != "-" && file.Target().IsSameFileAs(options.index)) {
+                err << kProgram << ": '" << options.index << "' and '" << *options.output << "' are the same file\n";
+                return kExitFailure;
+            }
             Convert(options, in, file, err);
             file.Commit();
         } else {

@@ -8,19 +8,47 @@ namespace quorvel {
 
 PageWriter::PageWriter(ByteSink &out) : out_(out), block_(std::make_unique_for_overwrite<char[]>(kBlock)) {}
 
-void PageWriter::Line(std::initializer_list<std::string_view> pieces) {
-    std::size_t size = kLineEnd.size();
-    for (std::string_view piece : pieces) size += piece.size();
-    if (used_ + size > kBlock) Flush();
-    if (size > kBlock) {  // a huge line goes straight through
-        for (std::string_view piece : pieces) out_.Write(piece);
-        out_.Write(kLineEnd);
+void PageWriter::Line(std::initializer_list<PagePiece> pieces) {
+    // Room for the most the values can grow to; most lines need far less, and the block is large.
+    std::size_t most = kLineEnd.size();
+    for (const PagePiece &piece : pieces) most += MaxPageSize(piece);
+    if (most > kBlock) {
+        WriteLongLine(pieces);
         return;
     }
-    char *at = block_.get() + used_;
-    for (std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
-    std::copy(kLineEnd.begin(), kLineEnd.end(), at);
-    used_ += size;
+    char *at = Room(most);
+    for (const PagePiece &piece : pieces) {
+        // Most pieces are markup: copied here, without a call.
+        if (piece.kind == PieceKind::Markup) {
+            at = std::copy(piece.bytes.begin(), piece.bytes.end(), at);
+        } else {
+            at = WritePiece(piece, at);
+        }
+    }
+    at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
+    used_ = static_cast<std::size_t>(at - block_.get());
+}
+
+char *PageWriter::Room(std::size_t size) {
+    if (used_ + size > kBlock) Flush();
+    return block_.get() + used_;
+}
+
+void PageWriter::WriteLongLine(std::initializer_list<PagePiece> pieces) {
+    constexpr std::size_t kSlice = kBlock / 8;  // a slice grows at most sixfold
+    for (const PagePiece &piece : pieces) {
+        // The scheme is judged on the whole target, never on a slice of it.
+        if (piece.kind == PieceKind::Target && IsScriptTarget(piece.bytes)) continue;
+        for (std::size_t from = 0; from < piece.bytes.size(); from += kSlice) {
+            const std::string_view slice = piece.bytes.substr(from, kSlice);
+            char *at = Room(6 * slice.size());
+            at = piece.kind == PieceKind::Markup ? std::copy(slice.begin(), slice.end(), at)
+                                                 : WriteEscaped(slice, piece.kind == PieceKind::Target, at);
+            used_ = static_cast<std::size_t>(at - block_.get());
+        }
+    }
+    char *at = Room(kLineEnd.size());
+    used_ = static_cast<std::size_t>(std::copy(kLineEnd.begin(), kLineEnd.end(), at) - block_.get());
 }
 
 void PageWriter::Flush() {
@@ -29,8 +57,9 @@ void PageWriter::Flush() {
     used_ = 0;
 }
 
-IndexConverter::IndexConverter(ByteSink &out, std::string_view titleText, std::string_view indexPath)
-    : writer_(out), classifier_(writer_), reader_(classifier_) {
+IndexConverter::IndexConverter(ByteSink &out, std::string_view titleText, std::string_view indexPath,
+                               WarningSink *warnings)
+    : writer_(out), classifier_(writer_), reader_(classifier_), warnings_(warnings) {
     EmitPageHead(writer_, titleText, indexPath);
 }
 
@@ -39,6 +68,7 @@ void IndexConverter::Finish() {
     classifier_.Finish();
     EmitPageTail(writer_);
     writer_.Flush();
+    if (warnings_ && sawInput_ && writer_.RowsShown() == 0) warnings_->Warn(0, kNoEntriesWarning);
 }
 
 std::string ConvertIndexBytes(std::string_view indexBytes, std::string_view titleText, std::string_view indexPath) {
@@ -52,8 +82,9 @@ std::string ConvertIndexBytes(std::string_view indexBytes, std::string_view titl
     return std::move(page.text);
 }
 
-void ConvertIndexFile(const std::string &path, std::string_view titleText, std::string_view indexPath, ByteSink &out) {
-    IndexConverter converter(out, titleText, indexPath);
+void ConvertIndexFile(const std::string &path, std::string_view titleText, std::string_view indexPath, ByteSink &out,
+                      WarningSink *warnings) {
+    IndexConverter converter(out, titleText, indexPath, warnings);
     ReadIndexFileChunks(path, [&converter](std::string_view chunk) { return converter.Feed(chunk); });
     converter.Finish();
 }

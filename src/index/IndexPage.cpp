@@ -8,9 +8,9 @@ namespace {
 
 class LineList final : public PageLineSink {
 public:
-    void Line(std::initializer_list<std::string_view> pieces) override {
+    void Line(std::initializer_list<PagePiece> pieces) override {
         std::string &line = lines.emplace_back();
-        for (std::string_view piece : pieces) line.append(piece);
+        for (const PagePiece &piece : pieces) AppendPiece(line, piece);
     }
     std::vector<std::string> lines;
 };
@@ -41,9 +41,9 @@ void EmitPageHead(PageLineSink &out, std::string_view titleText, std::string_vie
     out.Line({"<body>"});
     out.Line({""});
     if (!titleText.empty()) {
-        out.Line({R"(<p align="center"><font size="5"><b>)", titleText, "</b></font></p>"});
+        out.Line({R"(<p align="center"><font size="5"><b>)", AsText(titleText), "</b></font></p>"});
     } else {
-        out.Line({R"(<p align="center"><font size="5"><b>Generated HTML Index from )", indexPath, "</b></font></p>"});
+        out.Line({R"(<p align="center"><font size="5"><b>Generated HTML Index from )", AsText(indexPath), "</b></font></p>"});
     }
 }
 
@@ -55,9 +55,9 @@ void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyw
     if (top) out.Line({""});
     if (!target && id.empty()) {
         if (top) {
-            out.Line({R"(<p align="left"><font size ="4"><b>)", keyword, "</b></font></p>"});
+            out.Line({R"(<p align="left"><font size ="4"><b>)", AsText(keyword), "</b></font></p>"});
         } else {
-            out.Line({R"(<p align="left">)", KeywordIndent(level), " ", keyword, "</p>"});
+            out.Line({R"(<p align="left">)", KeywordIndent(level), " ", AsText(keyword), "</p>"});
         }
         return;
     }
@@ -66,30 +66,30 @@ void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyw
     const std::string_view linkOpen = target ? R"(<a href=")" : "", linkMid = target ? R"(">)" : "";
     const std::string_view linkClose = target ? "</a>" : "", href = target.value_or("");
     if (top) {
-        out.Line({R"(<p align="left")", idOpen, id, idClose, R"(><font size ="4"><b>)", linkOpen, href,
-                  linkMid, keyword, linkClose, "</b></font></p>"});
+        out.Line({R"(<p align="left")", idOpen, id, idClose, R"(><font size ="4"><b>)", linkOpen, AsTarget(href),
+                  linkMid, AsText(keyword), linkClose, "</b></font></p>"});
     } else {
-        out.Line({R"(<p align="left")", idOpen, id, idClose, ">", KeywordIndent(level), " ", linkOpen, href,
-                  linkMid, keyword, linkClose, "</p>"});
+        out.Line({R"(<p align="left")", idOpen, id, idClose, ">", KeywordIndent(level), " ", linkOpen, AsTarget(href),
+                  linkMid, AsText(keyword), linkClose, "</p>"});
     }
 }
 
 void EmitTopicLine(PageLineSink &out, std::size_t level, std::string_view title,
                    std::optional<std::string_view> target) {
     if (target) {
-        out.Line({R"(<p align="left">)", TopicIndent(level), R"( <a href=")", *target, R"(">)", title,
+        out.Line({R"(<p align="left">)", TopicIndent(level), R"( <a href=")", AsTarget(*target), R"(">)", AsText(title),
                   "</a></p>"});
     } else {
-        out.Line({R"(<p align="left">)", TopicIndent(level), " ", title, "</p>"});
+        out.Line({R"(<p align="left">)", TopicIndent(level), " ", AsText(title), "</p>"});
     }
 }
 
 void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, std::string_view keyword, std::string_view id) {
     if (!id.empty()) {
-        out.Line({R"(<p align="left">)", TopicIndent(level), R"( See also: <a href="#)", id, R"(">)", keyword,
+        out.Line({R"(<p align="left">)", TopicIndent(level), R"( See also: <a href="#)", id, R"(">)", AsText(keyword),
                   "</a></p>"});
     } else {
-        out.Line({R"(<p align="left">)", TopicIndent(level), " See also: ", keyword, "</p>"});
+        out.Line({R"(<p align="left">)", TopicIndent(level), " See also: ", AsText(keyword), "</p>"});
     }
 }
 

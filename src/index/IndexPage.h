@@ -1,6 +1,7 @@
 // The HTML page made from the entry table: a fixed frame, a centred title, and one or two lines per
-// row. Values go in exactly as they stand in the index (they are already HTML text): nothing is
-// escaped, trimmed or converted. Every line ends in CR LF, the last one too.
+// row. Values go in as they stand in the index (they are already HTML text), trimmed and converted in
+// no way, except that nothing of them may become markup (PageText.h). Every line ends in CR LF, the
+// last one too.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +12,16 @@
 #include <vector>
 
 #include "EntryTable.h"
+#include "PageText.h"
 
 namespace quorvel {
 
-// Receives the page one line at a time, each line given as pieces to be joined.
+// Receives the page one line at a time, each line given as pieces to be joined, each written as its
+// kind says (WritePiece).
 class PageLineSink {
 public:
     virtual ~PageLineSink() = default;
-    virtual void Line(std::initializer_list<std::string_view> pieces) = 0;
+    virtual void Line(std::initializer_list<PagePiece> pieces) = 0;
 };
 
 // The one definition of each line form; both the line list and the byte stream are made from these.

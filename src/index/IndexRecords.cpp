@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteScan.h"
 #include "IndexFile.h"
 
 namespace quorvel {
@@ -9,13 +10,16 @@ namespace quorvel {
 namespace {
 
 constexpr char kCR = '\r';
+constexpr char kLF = '\n';
 constexpr char kEndOfFile = '\x1A';
 
 // Everything from NUL to space except 0x1A counts as blank before a record.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 && c != kEndOfFile; }
 
-const char *FindCR(const char *from, const char *end) {
-    return static_cast<const char *>(std::memchr(from, kCR, static_cast<std::size_t>(end - from)));
+// The first CR or LF from `from` on, or nullptr.
+const char *FindLineEnd(const char *from, const char *end) {
+    const char *found = FindAnyOf(from, end, kCR, kLF, kLF);
+    return found == end ? nullptr : found;
 }
 
 class RecordCollector final : public RecordSink {
@@ -41,14 +45,22 @@ bool RecordReader::Feed(std::string_view bytes) {
     while (p < end) {
         switch (phase_) {
             case Phase::SkipHeader: {
-                // Only CR ends a header line; an LF after it starts the next line harmlessly, because a
-                // lone LF never ends one.
-                const char *cr = FindCR(p, end);
-                if (!cr) {
+                // The LF of a CR LF may come in the next piece. After the last header line it does not
+                // matter: blanks are skipped before a record anyway.
+                if (afterHeaderCR_) {
+                    afterHeaderCR_ = false;
+                    if (*p == kLF) {
+                        ++p;
+                        break;
+                    }
+                }
+                const char *lineEnd = FindLineEnd(p, end);
+                if (!lineEnd) {
                     p = end;
                     break;
                 }
-                p = cr + 1;
+                p = lineEnd + 1;
+                afterHeaderCR_ = *lineEnd == kCR;
                 if (--headerLinesLeft_ == 0) phase_ = Phase::SkipBlanks;
                 break;
             }
@@ -57,14 +69,15 @@ bool RecordReader::Feed(std::string_view bytes) {
                 if (p < end) phase_ = Phase::InRecord;
                 break;
             case Phase::InRecord: {
-                const char *cr = FindCR(p, end);
-                if (!cr) {
+                // The LF of a CR LF is a blank before the next record.
+                const char *lineEnd = FindLineEnd(p, end);
+                if (!lineEnd) {
                     partial_.append(p, end);
                     p = end;
                     break;
                 }
-                EndRecord(std::string_view(p, static_cast<std::size_t>(cr - p)));
-                p = cr + 1;
+                EndRecord(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+                p = lineEnd + 1;
                 phase_ = Phase::SkipBlanks;
                 break;
             }

@@ -20,8 +20,8 @@ public:
 
 // Push reader: feed the file's bytes in pieces of any size, then call Finish once.
 //
-// The line rules are those of old 8-bit text files: CR or CR LF ends a line, a lone LF does not (it
-// stays inside the record), and a 0x1A byte is the end of the file wherever it stands.
+// The line rules are those of old 8-bit text files, with the line ends of every system: CR LF, a lone
+// CR or a lone LF ends a line, and a 0x1A byte is the end of the file wherever it stands.
 class RecordReader {
 public:
     static constexpr int kHeaderLines = 7;
@@ -43,6 +43,7 @@ private:
     RecordSink &sink_;
     Phase phase_ = Phase::SkipHeader;
     int headerLinesLeft_ = kHeaderLines;
+    bool afterHeaderCR_ = false;  // an LF right after the CR that ended a header line belongs to it
     std::string partial_;  // a record that runs across the end of a piece
 };
 

@@ -79,11 +79,7 @@ bool SourceHoldsSeeAlso(const ChunkSource &source) {
 
 void ReadAll(const ChunkSource &source, SitemapEntrySink &sink) {
     SitemapReader reader(sink);
-    source([&reader](std::string_view chunk) {
-        reader.Feed(chunk);
-        return true;
-    });
-    reader.Finish();
+    reader.Read(source);
 }
 
 // The keywords that cross-references name, in the order first named.
@@ -102,7 +98,7 @@ class KeywordFinder final : public SitemapEntrySink {
 public:
     explicit KeywordFinder(const std::set<std::string, std::less<>> &wanted) : wanted_(wanted) {}
     void OnEntry(const SitemapEntry &entry) override {
-        if (wanted_.contains(entry.keyword)) found.emplace(entry.keyword);
+        if (!entry.continued && wanted_.contains(entry.keyword)) found.emplace(entry.keyword);
     }
     std::set<std::string, std::less<>> found;
 
@@ -125,35 +121,18 @@ std::string_view SeeAlsoAnchors::Find(std::string_view keyword) const {
 }
 
 void SitemapPageWriter::OnEntry(const SitemapEntry &entry) {
-    std::string_view id;
-    if (!anchors_.Empty()) {
-        id = anchors_.Find(entry.keyword);
-        if (!id.empty() && !placed_.insert(id).second) id = {};  // only the first heading of that name
+    if (!entry.continued) {
+        std::string_view id;
+        if (!anchors_.Empty()) {
+            id = anchors_.Find(entry.keyword);
+            if (!id.empty() && !placed_.insert(id).second) id = {};  // only the first heading of that name
+        }
+        EmitKeywordLine(out_, entry.level, entry.keyword, entry.target, id);
+        ++entriesShown_;
     }
-    std::optional<std::string_view> target;
-    if (entry.target) target = AsAttribute(*entry.target);
-    EmitKeywordLine(out_, entry.level, entry.keyword, target, id);
-
-    for (const SitemapTopic &topic : entry.topics) {
-        target.reset();
-        if (topic.target) target = AsAttribute(*topic.target);
-        EmitTopicLine(out_, entry.level, topic.title, target);
-    }
+    for (const SitemapTopic &topic : entry.topics) EmitTopicLine(out_, entry.level, topic.title, topic.target);
     for (std::string_view keyword : entry.seeAlso)
         EmitSeeAlsoLine(out_, entry.level, keyword, anchors_.Find(keyword));
-}
-
-std::string_view SitemapPageWriter::AsAttribute(std::string_view value) {
-    if (value.find('"') == std::string_view::npos) return value;
-    attribute_.clear();
-    for (char c : value) {
-        if (c == '"') {
-            attribute_.append("&quot;");
-        } else {
-            attribute_.push_back(c);
-        }
-    }
-    return attribute_;
 }
 
 SeeAlsoAnchors FindSeeAlsoAnchors(const ChunkSource &source) {
@@ -173,24 +152,27 @@ SeeAlsoAnchors FindSeeAlsoAnchors(const ChunkSource &source) {
 }
 
 void ConvertSitemap(const ChunkSource &source, std::string_view titleText, std::string_view indexPath,
-                    ByteSink &out, SitemapWarningSink *warnings) {
+                    ByteSink &out, WarningSink *warnings) {
     const SeeAlsoAnchors anchors = FindSeeAlsoAnchors(source);
 
     PageWriter writer(out);
     EmitPageHead(writer, titleText, indexPath);
     SitemapPageWriter page(writer, anchors);
     SitemapReader reader(page, warnings);
-    source([&reader](std::string_view chunk) {
-        reader.Feed(chunk);
-        return true;
+    bool sawInput = false;
+    reader.Read([&](const ChunkConsumer &consume) {
+        source([&](std::string_view chunk) {
+            sawInput = sawInput || !chunk.empty();
+            return consume(chunk);
+        });
     });
-    reader.Finish();
     EmitPageTail(writer);
     writer.Flush();
+    if (warnings && sawInput && page.EntriesShown() == 0) warnings->Warn(0, kNoEntriesWarning);
 }
 
 std::string ConvertSitemapBytes(std::string_view indexBytes, std::string_view titleText,
-                                std::string_view indexPath, SitemapWarningSink *warnings) {
+                                std::string_view indexPath, WarningSink *warnings) {
     StringSink page;
     ConvertSitemap([indexBytes](const ChunkConsumer &consume) { consume(indexBytes); }, titleText, indexPath,
                    page, warnings);
@@ -198,7 +180,7 @@ std::string ConvertSitemapBytes(std::string_view indexBytes, std::string_view ti
 }
 
 void ConvertSitemapFile(const std::string &path, std::string_view titleText, std::string_view indexPath,
-                        ByteSink &out, SitemapWarningSink *warnings) {
+                        ByteSink &out, WarningSink *warnings) {
     ConvertSitemap([&path](const ChunkConsumer &consume) { ReadIndexFileChunks(path, consume); }, titleText,
                    indexPath, out, warnings);
 }

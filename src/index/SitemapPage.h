@@ -39,32 +39,31 @@ public:
 
     void OnEntry(const SitemapEntry &entry) override;
 
-private:
-    // Values single-quoted or unquoted in the index may hold '"', which would end an href early.
-    std::string_view AsAttribute(std::string_view value);
+    // Entries that gave the page a keyword line.
+    std::size_t EntriesShown() const { return entriesShown_; }
 
+private:
     PageLineSink &out_;
     const SeeAlsoAnchors &anchors_;
     std::set<std::string_view> placed_;  // ids already given to a heading
-    std::string attribute_;
+    std::size_t entriesShown_ = 0;
 };
-
-// Hands the input to the consumer from its start, each time it is called.
-using ChunkSource = std::function<void(const ChunkConsumer &consume)>;
 
 // Runs the scan passes needed to find which keywords cross-references lead to.
 SeeAlsoAnchors FindSeeAlsoAnchors(const ChunkSource &source);
 
 // An empty titleText gives the default title naming indexPath. warnings, when given, hears what was
-// passed over. Read errors from source reach the caller.
+// lost or recovered, that an index gave no entries, and what was passed over if it wants to. Read
+// errors from source reach the caller.
 void ConvertSitemap(const ChunkSource &source, std::string_view titleText, std::string_view indexPath,
-                    ByteSink &out, SitemapWarningSink *warnings = nullptr);
+                    ByteSink &out, WarningSink *warnings = nullptr);
 
 std::string ConvertSitemapBytes(std::string_view indexBytes, std::string_view titleText,
-                                std::string_view indexPath, SitemapWarningSink *warnings = nullptr);
+                                std::string_view indexPath, WarningSink *warnings = nullptr);
 
-// Reads the regular file at path (more than once when it holds cross-references). Throws IndexReadError.
+// Reads the regular file at path (more than once when it holds cross-references or markup left
+// open). Throws IndexReadError.
 void ConvertSitemapFile(const std::string &path, std::string_view titleText, std::string_view indexPath,
-                        ByteSink &out, SitemapWarningSink *warnings = nullptr);
+                        ByteSink &out, WarningSink *warnings = nullptr);
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "SitemapReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "IndexPage.h"
 
@@ -32,14 +33,85 @@ constexpr std::uint64_t PackedLower(std::string_view name) {
     return nul ? 0 : packed;
 }
 
+// Whether any byte of value is below 0x0E, which takes in tab, LF and CR. Eight bytes at a time: this
+// runs on every value of every index.
+bool HoldsLowControl(std::string_view value) {
+    const auto below14 = [](std::uint64_t x) {
+        return ((x - 0x0E0E0E0E0E0E0E0Eull) & ~x & 0x8080808080808080ull) != 0;
+    };
+    const char *const p = value.data();
+    const std::size_t n = value.size();
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (static_cast<unsigned char>(p[i]) < 0x0E) return true;
+        }
+        return false;
+    }
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        if (below14(word)) return true;
+    }
+    std::memcpy(&word, p + n - 8, 8);  // the last, perhaps overlapping, eight
+    return below14(word);
+}
+
+// A line break or tab in a value is one space in text; in a link target a browser drops it.
+void AssignValue(std::string &to, std::string_view value, bool target) {
+    if (!HoldsLowControl(value)) {
+        to.assign(value);
+        return;
+    }
+    to.clear();
+    for (const char c : value) {
+        if (c != '\t' && c != '\n' && c != '\r') {
+            to.push_back(c);
+        } else if (!target) {
+            to.push_back(' ');
+        }
+    }
+}
+
+std::string_view UnclosedName(UnclosedKind kind) {
+    switch (kind) {
+        case UnclosedKind::Comment: return "comment";
+        case UnclosedKind::Declaration: return "declaration";
+        case UnclosedKind::Tag: return "tag";
+        case UnclosedKind::Quote: return "quoted value";
+        case UnclosedKind::None: break;
+    }
+    return "markup";
+}
+
 }  // namespace
+
+void SitemapReader::Read(const ChunkSource &source) {
+    const ChunkConsumer feed = [this](std::string_view chunk) {
+        tokenizer_.Feed(chunk);
+        return true;
+    };
+    source(feed);
+    for (int recoveries = 0; tokenizer_.OpenAtEnd() != UnclosedKind::None; ++recoveries) {
+        // Each recovery may open the way to another; a bound keeps hostile input from costing a
+        // pass per byte.
+        tokenizer_.Recover(recoveries < kMostRecoveries);
+        source(feed);
+    }
+    Finish();
+}
+
+void SitemapReader::OnUnclosed(UnclosedKind kind, std::uint64_t line, bool readRest) {
+    Warn(line, UnclosedName(kind), "",
+         readRest ? " opened here is never closed; the rest was read as text"
+                  : " opened here is never closed; the rest was passed over");
+}
 
 void SitemapReader::Finish() {
     tokenizer_.Finish();
     CloseObject();
     if (depth_ > 0) {
-        Warn(tokenizer_.LastLine(), std::to_string(depth_) + (depth_ == 1 ? " list was" : " lists were"), "",
-             " still open at the end of the input");
+        PassOver(tokenizer_.LastLine(), std::to_string(depth_) + (depth_ == 1 ? " list was" : " lists were"), "",
+                 " still open at the end of the input");
     }
     depth_ = 0;
 }
@@ -61,7 +133,7 @@ void SitemapReader::OnTag(const SitemapTag &tag) {
             } else if (depth_ > 0) {
                 --depth_;
             } else {
-                Warn(tag.line, "</UL> with no list open passed over");
+                PassOver(tag.line, "</UL> with no list open passed over");
             }
             break;
         case SitemapTagName::ListItem:
@@ -79,8 +151,8 @@ void SitemapReader::OpenObject(const SitemapTag &tag) {
         objectLevel_ = kDeepestLevel;
         if (!deepReported_) {
             deepReported_ = true;
-            Warn(tag.line, "lists nested deeper than " + std::to_string(kDeepestLevel) + " levels", "",
-                 " are shown at that level");
+            PassOver(tag.line, "lists nested deeper than " + std::to_string(kDeepestLevel) + " levels", "",
+                     " are shown at that level");
         }
     }
     const std::string_view type = tag.type.value_or("");
@@ -90,16 +162,16 @@ void SitemapReader::OpenObject(const SitemapTag &tag) {
         object_ = ObjectKind::Other;
         // The properties object only carries settings for a viewer.
         if (!tag.type) {
-            Warn(tag.line, "object with no type passed over");
+            PassOver(tag.line, "object with no type passed over");
         } else if (!EqualsIgnoringCase(type, "text/site properties")) {
-            Warn(tag.line, "object of type \"", type, "\" passed over");
+            PassOver(tag.line, "object of type \"", type, "\" passed over");
         }
     }
 }
 
 void SitemapReader::AddParam(const SitemapTag &tag) {
     if (object_ == ObjectKind::None) {
-        Warn(tag.line, "parameter outside an object passed over");
+        PassOver(tag.line, "parameter outside an object passed over");
         return;
     }
     if (object_ != ObjectKind::Sitemap) return;
@@ -124,82 +196,115 @@ void SitemapReader::AddParam(const SitemapTag &tag) {
         default:
             return;  // URL, ImageNumber, Type and the like say nothing the page shows
     }
+    if (paramCount_ == kPartParams || paramBytes_ >= kPartBytes) EmitEntry(false);
     if (paramCount_ == params_.size()) params_.emplace_back();
     Param &param = params_[paramCount_++];
     param.kind = kind;
-    param.value.assign(tag.value.value_or(""));
+    AssignValue(param.value, tag.value.value_or(""), kind == ParamKind::Local);
     param.line = tag.line;
+    paramBytes_ += param.value.size();
 }
 
 void SitemapReader::CloseObject() {
-    if (object_ == ObjectKind::Sitemap) EmitEntry();
+    if (object_ == ObjectKind::Sitemap) EmitEntry(true);
     object_ = ObjectKind::None;
     paramCount_ = 0;
+    paramBytes_ = 0;
+    // Storage grown by an object given in parts is not kept for the rest of the index.
+    if (continued_) {
+        for (Param &param : params_) {
+            if (param.value.capacity() > kPartBytes) std::string().swap(param.value);
+        }
+    }
+    continued_ = false;
+    carriedName_.reset();
 }
 
-void SitemapReader::EmitEntry() {
+void SitemapReader::EmitEntry(bool last) {
     const std::span<const Param> params(params_.data(), paramCount_);
 
     // The keyword: a Keyword parameter wherever it stands, else the first Name.
     const auto isKind = [](ParamKind kind) {
         return [kind](const Param &param) { return param.kind == kind; };
     };
-    auto found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Keyword));
-    if (found == params.end()) found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Name));
-    const Param *const keyword = found == params.end() ? nullptr : &*found;
+    const Param *keyword = nullptr;
+    if (!continued_) {
+        auto found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Keyword));
+        if (found == params.end()) found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Name));
+        keyword = found == params.end() ? nullptr : &*found;
+    }
     const auto named = [keyword](const Param &param) {
         return &param == keyword || param.kind == ParamKind::Name;
     };
     // Each Local belongs to the name before it, or, in an object that begins with a Local as some
     // generators write it, to the name after it. A name with several Locals gets a line for each, so
     // that no link is lost.
-    const auto firstPaired = std::find_if(params.begin(), params.end(), [&](const Param &param) {
-        return param.kind == ParamKind::Local || named(param);
-    });
-    const bool localFirst = firstPaired != params.end() && firstPaired->kind == ParamKind::Local;
+    if (!continued_) {
+        const auto firstPaired = std::find_if(params.begin(), params.end(), [&](const Param &param) {
+            return param.kind == ParamKind::Local || named(param);
+        });
+        localFirst_ = firstPaired != params.end() && firstPaired->kind == ParamKind::Local;
+    }
 
     names_.clear();
     links_.clear();
     seeAlso_.clear();
+    if (carriedName_) names_.push_back({*carriedName_, 0, 0, false, carriedLinks_});
     std::size_t held = 0;  // Locals at the end of links_ still waiting for their name
+    std::size_t lastNamed = 0;  // index in params of the param after the last name
     bool merged = false;
-    for (const Param &param : params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Param &param = params[i];
         if (named(param)) {
             names_.push_back({param.value, links_.size() - held, held, &param == keyword});
             held = 0;
+            lastNamed = i + 1;
             continue;
         }
         switch (param.kind) {
             case ParamKind::Local:
                 links_.push_back(param.value);
-                if (localFirst || names_.empty()) {
+                if (localFirst_ || names_.empty()) {
                     ++held;
                 } else {
                     ++names_.back().links;
                 }
                 break;
             case ParamKind::Keyword:
-                Warn(param.line, "second Keyword \"", param.value, "\" passed over");
+                PassOver(param.line, "second Keyword \"", param.value, "\" passed over");
                 break;
             case ParamKind::SeeAlso:
                 seeAlso_.push_back(param.value);
                 break;
             case ParamKind::Merge:
                 merged = true;
-                Warn(param.line, "Merge \"", param.value, "\" not followed");
+                PassOver(param.line, "Merge \"", param.value, "\" not followed");
                 break;
             case ParamKind::Name:
                 break;
         }
     }
     if (names_.empty()) {
-        if (!merged) Warn(objectLine_, "object with no keyword passed over");
+        if (last || !continued_) {
+            if (!last) {
+                Warn(objectLine_, "object with no keyword in its first " + std::to_string(params.size()) +
+                                      " parameters: those were passed over");
+            } else if (!merged) {
+                PassOver(objectLine_, "object with no keyword passed over");
+            }
+        }
+        paramCount_ = paramBytes_ = 0;
         return;
     }
-    names_.back().links += held;  // Locals after the last name of a Local-first object
+    // Locals after the last name of a Local-first object: at the end they are that name's; in a part,
+    // they wait for the next name unless there are too many to keep.
+    const bool keepHeld = !last && held > 0 && held < kPartParams / 2;
+    if (!keepHeld) names_.back().links += held;
 
     SitemapEntry entry;
     entry.level = objectLevel_;
+    entry.continued = continued_;
+    if (continued_) entry.keyword = keyword_;
     topics_.clear();
     for (const Named &name : names_) {
         const auto links = std::span(links_).subspan(name.firstLink, name.links);
@@ -213,7 +318,11 @@ void SitemapReader::EmitEntry() {
             entry.keyword = name.text;
             if (!links.empty()) entry.target = links.front();
             first = 1;
+        } else if (name.linksBefore > 0) {
+            // A name carried over from the part before: all its links here are further ones.
         } else if (links.empty()) {
+            // The last name of a part may yet get links in the next one.
+            if (!last && &name == &names_.back()) break;
             topics_.push_back({name.text, std::nullopt});
         } else {
             topics_.push_back({name.text, links.front()});
@@ -227,20 +336,50 @@ void SitemapReader::EmitEntry() {
     entry.topics = topics_;
     entry.seeAlso = seeAlso_;
 
-    if (entry.keyword.empty() && !entry.target && topics_.empty() && seeAlso_.empty()) {
-        if (!merged) Warn(objectLine_, "object with no keyword passed over");
+    if (!continued_ && entry.keyword.empty() && !entry.target && topics_.empty() && seeAlso_.empty() && last) {
+        if (!merged) PassOver(objectLine_, "object with no keyword passed over");
         return;
     }
     sink_.OnEntry(entry);
+    if (last) return;
+
+    // The next part goes on from here: the keyword is given, and the last name may get more links.
+    if (!continued_) keyword_.assign(entry.keyword);
+    continued_ = true;
+    const Named &lastName = names_.back();
+    const std::size_t given = lastName.linksBefore + lastName.links + (lastName.keyword ? 1 : 0);
+    std::string carried(lastName.text);
+    carriedName_ = std::move(carried);
+    carriedLinks_ = given;
+    KeepForNextPart(keepHeld ? lastNamed : paramCount_);
+}
+
+// Moves the Locals from firstKept on (those still waiting for a name) to the front of the kept
+// parameters; everything before them has been given.
+void SitemapReader::KeepForNextPart(std::size_t firstKept) {
+    std::size_t kept = 0;
+    paramBytes_ = 0;
+    for (std::size_t i = firstKept; i < paramCount_; ++i) {
+        if (params_[i].kind != ParamKind::Local) continue;
+        std::swap(params_[kept], params_[i]);
+        paramBytes_ += params_[kept].value.size();
+        ++kept;
+    }
+    paramCount_ = kept;
 }
 
 void SitemapReader::Warn(std::uint64_t line, std::string_view what, std::string_view value,
                          std::string_view after) {
     if (!warnings_) return;
     std::string message(what);
-    message.append(value);
+    message.append(Printable(value, kShownValueBytes));
     message.append(after);
     warnings_->Warn(line, message);
+}
+
+void SitemapReader::PassOver(std::uint64_t line, std::string_view what, std::string_view value,
+                             std::string_view after) {
+    if (passedOver_) Warn(line, what, value, after);
 }
 
 }  // namespace quorvel

@@ -6,17 +6,28 @@
 // do, of the Name that comes next). A Local that belongs to the keyword itself makes the keyword a
 // link; a name with more Locals gives a topic for each. See Also names another keyword; Merge is reported,
 // never followed. Nesting is counted, not recursed into, so no depth of lists can exhaust the stack.
+//
+// Values are HTML text and pass unchanged, except that a line break or tab in them is taken as a
+// browser takes it: one space in text, nothing in a link target, so that every entry keeps to its line.
+//
+// An object's parameters are kept until it ends, as its keyword may come last. An object with more
+// of them than kPartParams (or kPartBytes of values) is given out in parts, the first with its keyword
+// line, so that memory stays small however many it holds; its See Also lines then follow the topics
+// of each part.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "IndexFile.h"
 #include "SitemapTokenizer.h"
+#include "Warnings.h"
 
 namespace quorvel {
 
@@ -31,6 +42,7 @@ struct SitemapEntry {
     std::optional<std::string_view> target;  // the keyword's own page
     std::span<const SitemapTopic> topics;
     std::span<const std::string_view> seeAlso;  // other keywords; a keyword naming itself is left out
+    bool continued = false;  // a further part of a large object: its keyword line has been given
 };
 
 class SitemapEntrySink {
@@ -40,23 +52,24 @@ public:
     virtual void OnEntry(const SitemapEntry &entry) = 0;
 };
 
-// What was passed over, by line: merge references, objects with nothing usable, unbalanced lists.
-class SitemapWarningSink {
-public:
-    virtual ~SitemapWarningSink() = default;
-    virtual void Warn(std::uint64_t line, std::string_view message) = 0;
-};
+// Hands the input to the consumer from its start, each time it is called.
+using ChunkSource = std::function<void(const ChunkConsumer &consume)>;
 
-// Push reader: feed the bytes in pieces of any size, then call Finish once.
 class SitemapReader final : private SitemapTagSink {
 public:
-    // Lines are only counted when there is somewhere to report warnings.
-    explicit SitemapReader(SitemapEntrySink &sink, SitemapWarningSink *warnings = nullptr)
-        : sink_(sink), warnings_(warnings), tokenizer_(*this, warnings != nullptr) {}
+    // warnings hears what was lost or recovered; what was passed over (merge references, objects with
+    // nothing usable, unbalanced lists) too when it wants it, and only then are lines counted.
+    explicit SitemapReader(SitemapEntrySink &sink, WarningSink *warnings = nullptr)
+        : sink_(sink), warnings_(warnings), passedOver_(warnings && warnings->WantsPassedOver()),
+          tokenizer_(*this, passedOver_) {}
 
-    void Feed(std::string_view bytes) { tokenizer_.Feed(bytes); }
-    // Ends the input: an object still open is taken as it stands.
-    void Finish();
+    // Reads the whole input, and again from where anything left open at its end began (see
+    // SitemapTokenizer), up to kMostRecoveries times. An object still open at the end is taken as it stands.
+    void Read(const ChunkSource &source);
+
+    static constexpr int kMostRecoveries = 8;
+    static constexpr std::size_t kPartParams = 4096;
+    static constexpr std::size_t kPartBytes = 256 * 1024;
 
 private:
     enum class ParamKind : unsigned char { Name, Keyword, Local, SeeAlso, Merge };
@@ -69,15 +82,24 @@ private:
     };
 
     void OnTag(const SitemapTag &tag) override;
+    void OnUnclosed(UnclosedKind kind, std::uint64_t line, bool readRest) override;
+    void Finish();
     void OpenObject(const SitemapTag &tag);
     void AddParam(const SitemapTag &tag);
     void CloseObject();
-    void EmitEntry();
+    // Gives the parameters kept so far as an entry, or as the next part of one unless last.
+    void EmitEntry(bool last);
+    void KeepForNextPart(std::size_t firstKept);
+    // Something of the index is lost or read otherwise than written.
     void Warn(std::uint64_t line, std::string_view what, std::string_view value = {},
               std::string_view after = {});
+    // Something is passed over by design.
+    void PassOver(std::uint64_t line, std::string_view what, std::string_view value = {},
+                  std::string_view after = {});
 
     SitemapEntrySink &sink_;
-    SitemapWarningSink *const warnings_;
+    WarningSink *const warnings_;
+    const bool passedOver_;
     SitemapTokenizer tokenizer_;
 
     std::size_t depth_ = 0;
@@ -88,11 +110,20 @@ private:
     // Storage kept from object to object, so that a long index does not allocate per entry.
     std::vector<Param> params_;
     std::size_t paramCount_ = 0;
+    std::size_t paramBytes_ = 0;
+    // An object given out in parts: the keyword given, how Locals pair with names, and the last name
+    // of the part before with the number of its links given so far.
+    bool continued_ = false;
+    bool localFirst_ = false;
+    std::string keyword_;
+    std::optional<std::string> carriedName_;
+    std::size_t carriedLinks_ = 0;
     struct Named {
         std::string_view text;
         std::size_t firstLink = 0;  // its Locals are links_[firstLink, firstLink + links)
         std::size_t links = 0;
         bool keyword = false;
+        std::size_t linksBefore = 0;  // given in earlier parts
     };
     std::vector<Named> names_;
     std::vector<std::string_view> links_;

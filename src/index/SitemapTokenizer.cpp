@@ -47,7 +47,10 @@ const char *SkipSpaces(const char *p, const char *end) {
 // the end of a piece, and comments and declarations, go through the state machine below, which
 // reads byte by byte and can stop and resume anywhere. Both follow the same HTML rules.
 void SitemapTokenizer::Feed(std::string_view bytes) {
-    const char *p = bytes.data();
+    if (recovering_ != UnclosedKind::None) bytes = SkipToResumePoint(bytes);
+    if (passingOver_) return;
+    const char *const base = bytes.data();
+    const char *p = base;
     const char *const end = p + bytes.size();
     counted_ = p;
 
@@ -64,6 +67,7 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
                 if (const char *after = ScanWholeTag(open + 1, end)) {
                     p = after;
                 } else {
+                    tagAt_ = offset_ + static_cast<std::uint64_t>(open - base);
                     p = open + 1;
                     state_ = State::TagOpen;
                 }
@@ -147,12 +151,9 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
             case State::BeforeAttributeValue:
                 p = SkipSpaces(p, end);
                 if (p == end) break;
-                if (*p == '"') {
-                    ++p;
-                    state_ = State::ValueDoubleQuoted;
-                } else if (*p == '\'') {
-                    ++p;
-                    state_ = State::ValueSingleQuoted;
+                if (*p == '"' || *p == '\'') {
+                    quoteAt_ = offset_ + static_cast<std::uint64_t>(p - base);
+                    state_ = *p++ == '"' ? State::ValueDoubleQuoted : State::ValueSingleQuoted;
                 } else if (*p == '>') {
                     ++p;
                     EmitTag();
@@ -286,6 +287,77 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
         }
     }
     if (countLines_) CountLinesTo(end);
+    offset_ += bytes.size();
+}
+
+UnclosedKind SitemapTokenizer::OpenAtEnd() const {
+    switch (state_) {
+        // Only "<", "</", "<!" or "<!-" at the very end: nothing follows them that could be lost.
+        case State::Data:
+        case State::TagOpen:
+        case State::EndTagOpen:
+        case State::MarkupOpen:
+        case State::MarkupDash:
+            return UnclosedKind::None;
+        case State::ValueDoubleQuoted:
+        case State::ValueSingleQuoted:
+            return UnclosedKind::Quote;
+        case State::CommentStart:
+        case State::CommentStartDash:
+        case State::Comment:
+        case State::CommentEndDash:
+        case State::CommentEnd:
+        case State::CommentEndBang:
+            return UnclosedKind::Comment;
+        case State::BogusComment:
+            return UnclosedKind::Declaration;
+        default:
+            return UnclosedKind::Tag;
+    }
+}
+
+void SitemapTokenizer::Recover(bool readRest) {
+    recovering_ = OpenAtEnd();
+    if (recovering_ == UnclosedKind::None) return;
+    skipRest_ = !readRest;
+    if (recovering_ == UnclosedKind::Quote) {
+        // The tag as read up to its quote is still here (its values are owned, as for any tag read
+        // through the states); only the value after the quote is dropped. The quote becomes the first
+        // character of an unquoted value.
+        const char quote = state_ == State::ValueSingleQuoted ? '\'' : '"';
+        resumeAt_ = quoteAt_ + 1;
+        resumeState_ = State::ValueUnquoted;
+        if (slot_ != kNoSlot) {
+            owned_[slot_].assign(1, quote);
+            Field(slot_) = owned_[slot_];
+        }
+    } else {
+        resumeAt_ = tagAt_ + 1;
+        resumeState_ = State::Data;
+    }
+    offset_ = 0;
+    line_ = 1;
+    afterCR_ = lineEnded_ = false;
+}
+
+// Counts the lines of the bytes before the resume point and drops them; at the resume point, tells the
+// sink where the unclosed construct began and reads on.
+std::string_view SitemapTokenizer::SkipToResumePoint(std::string_view bytes) {
+    const std::uint64_t before = resumeAt_ - offset_;
+    const std::size_t skipped = before < bytes.size() ? static_cast<std::size_t>(before) : bytes.size();
+    counted_ = bytes.data();
+    CountLinesTo(bytes.data() + skipped);
+    offset_ += skipped;
+    bytes.remove_prefix(skipped);
+    if (offset_ < resumeAt_) return bytes;
+
+    const UnclosedKind kind = recovering_;
+    recovering_ = UnclosedKind::None;
+    // The opening byte is no line end, so this is the line it stands on.
+    sink_.OnUnclosed(kind, line_, !skipRest_);
+    state_ = skipRest_ ? State::Data : resumeState_;
+    passingOver_ = skipRest_;
+    return bytes;
 }
 
 // p is just past a '<'. Returns the byte after the tag's '>', or nullptr when this is no start or end
@@ -345,6 +417,7 @@ const char *SitemapTokenizer::ScanWholeTag(const char *p, const char *end) {
 
 void SitemapTokenizer::Finish() {
     state_ = State::Data;
+    passingOver_ = false;
 }
 
 void SitemapTokenizer::BeginTag(bool closing) {

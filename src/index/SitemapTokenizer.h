@@ -27,16 +27,27 @@ struct SitemapTag {
     std::optional<std::string_view> value;  // <param value=...>
 };
 
+// What can swallow the rest of the input when it is never closed.
+enum class UnclosedKind : unsigned char { None, Comment, Declaration, Tag, Quote };
+
 class SitemapTagSink {
 public:
     virtual ~SitemapTagSink() = default;
     // The views are only valid during the call.
     virtual void OnTag(const SitemapTag &tag) = 0;
+    // Recovery has reached the opening of what was never closed, on line; readRest tells whether what
+    // follows is read again or passed over.
+    virtual void OnUnclosed(UnclosedKind kind, std::uint64_t line, bool readRest) = 0;
 };
 
 // Push tokenizer: feed bytes in pieces of any size, then call Finish once. A piece boundary may fall
-// anywhere, even inside a tag or a value; the state carries over. A tag the input ends inside is
-// dropped, as a browser drops it.
+// anywhere, even inside a tag or a value; the state carries over.
+//
+// A comment, declaration, tag or quoted value that the input ends inside has swallowed everything
+// after its opening, where a browser would lose it all. Instead, Recover() rewinds: the input is fed
+// again from its start, the bytes before the opening are only counted (for its line), the opening
+// '<' or quote is read as text, and what follows is read as usual. The tokenizer keeps no bytes for
+// this, only the opening's offset: the caller can hand the input over again (a file is read again).
 class SitemapTokenizer {
 public:
     // Counting lines costs a pass over every byte, so it is only done when asked for.
@@ -45,6 +56,12 @@ public:
 
     void Feed(std::string_view bytes);
     void Finish();
+
+    // What the input read so far ends inside of.
+    UnclosedKind OpenAtEnd() const;
+    // Rewinds to recover from what is open at the end; then feed the input again from its start.
+    // readRest false passes over everything after the opening instead, as a browser does.
+    void Recover(bool readRest);
 
     // The last line that holds a byte read so far; 0 unless counting lines.
     std::uint64_t LastLine() const { return countLines_ ? (lineEnded_ && line_ > 1 ? line_ - 1 : line_) : 0; }
@@ -121,6 +138,7 @@ private:
     };
 
     const char *ScanWholeTag(const char *p, const char *end);
+    std::string_view SkipToResumePoint(std::string_view bytes);
     void BeginTag(bool closing);
     void EndTagName();
     void EndAttributeName();
@@ -138,6 +156,18 @@ private:
     SitemapTag tag_;
     Slot slot_ = kNoSlot;        // where the value being read goes
     std::string owned_[kSlots];  // values of a tag read across pieces
+
+    // Offsets from the start of the input, for recovery.
+    std::uint64_t offset_ = 0;   // of the first byte of the current piece
+    std::uint64_t tagAt_ = 0;    // of the '<' of the tag, comment or declaration being read
+    std::uint64_t quoteAt_ = 0;  // of the quote of the value being read
+    // While recovering: bytes before resumeAt_ are only counted, then reading goes on in resumeState_,
+    // or, with skipRest_, stops.
+    UnclosedKind recovering_ = UnclosedKind::None;
+    std::uint64_t resumeAt_ = 0;
+    State resumeState_ = State::Data;
+    bool skipRest_ = false;
+    bool passingOver_ = false;  // the rest of the input is passed over
 
     std::uint64_t line_ = 1;
     const char *counted_ = nullptr;  // bytes of the current piece before this are counted

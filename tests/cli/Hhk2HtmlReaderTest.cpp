@@ -77,7 +77,8 @@ TEST_F(Hhk2HtmlReader, SitemapIsTheDefaultAndExactGivesTheWindowsPage) {
         const Result result = Run(args);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, c.page) << testing::PrintToString(c.options);
-        EXPECT_EQ(result.err, "");
+        // The exact reader finds nothing past its fixed header here, and says so.
+        EXPECT_EQ(result.err, &c.page == &exact ? "hhk2html: " + index_ + ": no entries found; the page is empty\n" : "");
     }
     // Standard input is read once but may be needed twice for the cross-reference.
     EXPECT_EQ(Run({"-"}, kIndex).out, ConvertSitemapBytes(kIndex, "", "-"));
@@ -113,7 +114,33 @@ TEST_F(Hhk2HtmlReader, VerboseReportsWhatWasPassedOverAndKeepsTheExitStatus) {
 
     EXPECT_EQ(Run({"--verbose", "-"}, kIndex).err, reportOn("-"));
 
-    EXPECT_EQ(Run({"--verbose", "--reader=exact", index_}).err, "") << "the exact reader reports nothing";
+    EXPECT_EQ(Run({"--verbose", "--reader=exact", index_}).err,
+              "hhk2html: " + index_ + ": no entries found; the page is empty\n")
+        << "the exact reader passes over nothing it could report, but tells of an empty page";
+}
+
+// What is lost or recovered is told without --verbose, on its line, and never changes the exit status;
+// no byte of the index or of its name reaches the terminal raw.
+TEST_F(Hhk2HtmlReader, LossIsAlwaysToldAndWarningsArePrintable) {
+    const std::string name = (dir_ / "odd\n\x1b[2Jname.hhk").string();
+    const std::string shown = (dir_ / "odd\\n\\x1b[2Jname.hhk").string();
+    std::ofstream(name, std::ios::binary)
+        << "<UL>\n<!-- unfinished\n<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"A\">"
+           "<param name=\"Merge\" value=\"m\x1b]0;x\x07.chm\"></OBJECT>\n</UL>\n";
+    const std::string lost = "hhk2html: " + shown + ":2: comment opened here is never closed; the rest was read as text\n";
+
+    const Result plain = Run({name});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, lost);
+    EXPECT_NE(plain.out.find("<b>A</b>"), std::string::npos) << "what followed the comment is on the page";
+
+    const Result verbose = Run({"--verbose", name});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.err, lost + "hhk2html: " + shown + ":3: Merge \"m\\x1b]0;x\\x07.chm\" not followed\n");
+
+    const Result empty = Run({"--reader=exact", "-"}, "<HTML>\r\n");
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.err, "hhk2html: -: no entries found; the page is empty\n");
 }
 
 }  // namespace

@@ -51,6 +51,60 @@ TEST(Convert, StreamGivesTheStagedPageByteForByte) {
                     }));
 }
 
+// kClassic with each CR LF replaced as told by ends, taken in turn.
+std::string WithLineEnds(std::initializer_list<std::string_view> ends) {
+    std::string bytes;
+    std::size_t k = 0;
+    for (std::size_t at = 0, next; (next = kClassic.find("\r\n", at)) != std::string::npos; at = next + 2, ++k)
+        bytes.append(kClassic, at, next - at).append(*(ends.begin() + k % ends.size()));
+    return bytes;
+}
+
+TEST(Convert, EveryKindOfLineEndGivesTheSamePage) {
+    const std::string page = ConvertIndexBytes(kClassic, "T", "p");
+    const struct {
+        const char *name;
+        std::string index;
+    } cases[] = {
+        {"LF", WithLineEnds({"\n"})},
+        {"CR", WithLineEnds({"\r"})},
+        {"mixed", WithLineEnds({"\n", "\r\n", "\r", "\n", "\r"})},
+        {"LF, no line end at the end", WithLineEnds({"\n"}).substr(0, WithLineEnds({"\n"}).size() - 1)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ConvertIndexBytes(c.index, "T", "p"), page) << c.name;
+        EXPECT_EQ(JoinPageLines(ComposeIndexPage(BuildEntryTable(ReadIndexRecordsFromBytes(c.index)), 5, "T", "p")), page)
+            << c.name;
+    }
+}
+
+TEST(Convert, AnIndexThatGivesNoEntriesIsToldOf) {
+    struct Collect final : WarningSink {
+        void Warn(std::uint64_t line, std::string_view message) override {
+            text += std::to_string(line) + ": " + std::string(message) + "\n";
+        }
+        std::string text;
+    };
+    const struct {
+        const char *name;
+        std::string index;
+        std::string warnings;
+    } cases[] = {
+        {"shorter than the header", CrLf({"<HTML>", "<BODY>"}), "0: no entries found; the page is empty\n"},
+        {"only an end-of-file byte", "\x1A", "0: no entries found; the page is empty\n"},
+        {"empty", "", ""},
+        {"with entries", kClassic, ""},
+    };
+    for (const auto &c : cases) {
+        Collect warnings;
+        StringSink page;
+        IndexConverter converter(page, "T", "p", &warnings);
+        converter.Feed(c.index);
+        converter.Finish();
+        EXPECT_EQ(warnings.text, c.warnings) << c.name;
+    }
+}
+
 TEST(Convert, PieceBoundariesDoNotChangeThePage) {
     const std::string whole = ConvertIndexBytes(kClassic, "T", "p");
     for (std::size_t cut = 0; cut <= kClassic.size(); ++cut) {

@@ -14,10 +14,10 @@ TEST(ComposeIndexPage, EmptyTableGivesOnlyTheFrame) {
                      "</body>", "</html>"}));
 }
 
-TEST(ComposeIndexPage, EveryRowKindHasItsLineAndValuesStayUnescaped) {
+TEST(ComposeIndexPage, EveryRowKindHasItsLineAndNoValueBecomesMarkup) {
     const EntryTable table = {
-        {"A & <B>", "", "hidden.htm", EntryKind::Keyword},
-        {"X", "T1", "t1.htm", EntryKind::Topic},
+        {"A &amp; <B>", "", "hidden.htm", EntryKind::Keyword},
+        {"X", "T1", "t1.htm?a=\"1\"&amp;b", EntryKind::Topic},
         {"", "", "none.htm", EntryKind::None},
         {"Sub", "", "", EntryKind::SubKeyword},
         {"X", "S \xe9", "s.htm#a", EntryKind::SubTopic},
@@ -28,10 +28,10 @@ TEST(ComposeIndexPage, EveryRowKindHasItsLineAndValuesStayUnescaped) {
                   "<html>",
                   "<body>",
                   "",
-                  R"(<p align="center"><font size="5"><b>My <i>Title</i></b></font></p>)",
+                  R"(<p align="center"><font size="5"><b>My &lt;i&gt;Title&lt;/i&gt;</b></font></p>)",
                   "",
-                  R"(<p align="left"><font size ="4"><b>A & <B></b></font></p>)",
-                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="t1.htm">T1</a></p>)",
+                  R"(<p align="left"><font size ="4"><b>A &amp; &lt;B&gt;</b></font></p>)",
+                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="t1.htm?a=&quot;1&quot;&amp;b">T1</a></p>)",
                   R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; Sub</p>)",
                   "<p align=\"left\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; "
                   "<a href=\"s.htm#a\">S \xe9</a></p>",

@@ -46,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReadCase{"seven header lines skipped, indentation stripped", kSevenLines + "\t<a>\r\n  \t<b>\r\n", {"<a>", "<b>"}},
         ReadCase{"CR alone ends a line like CR LF", "1\r2\r3\r4\r5\r6\r7\ra\rb\r", {"a", "b"}},
-        ReadCase{"lone LF is not a line end", kSevenLines + "a\nb\r\nc", {"a\nb", "c"}},
-        ReadCase{"LF-only file is all header", "1\n2\n3\n4\n5\n6\n7\n8\n9\n", {}},
+        ReadCase{"lone LF ends a line too", kSevenLines + "a\nb\r\nc", {"a", "b", "c"}},
+        ReadCase{"LF-only header and records", "1\n2\n3\n4\n5\n6\n7\n8\n9\n", {"8", "9"}},
+        ReadCase{"LF CR is two line ends, CR LF one", "1\n\r3\r\n4\r\n\r\n6\r\n7\r\nx", {"x"}},
         ReadCase{"blank header line counts", "1\r\n\r\n3\r\n4\r\n5\r\n6\r\n7\r\nx\r\n", {"x"}},
         ReadCase{"fewer than seven lines give nothing", "1\r\n2\r\n3\r\n", {}},
         ReadCase{"blank and whitespace-only lines give no record", kSevenLines + "a\r\n\r\n \t \r\n\x01\x1f b\r\n", {"a", "b"}},

@@ -206,10 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                         R"(<param name=Local value='q.htm#"x"'>)", "<param name=Name value=Bare>",
                         "<param name=Local value=bare.htm>", R"(<param name="Name" value="it's > 1">)",
                         R"(<param name="Local" value="d.htm">)", "</OBJECT></UL>"}),
-            Page({"", R"(<p align="left"><font size ="4"><b>a > b</b></font></p>)",
-                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="q.htm#&quot;x&quot;">Say "hi" > go</a></p>)",
+            Page({"", R"(<p align="left"><font size ="4"><b>a &gt; b</b></font></p>)",
+                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="q.htm#&quot;x&quot;">Say "hi" &gt; go</a></p>)",
                   R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="bare.htm">Bare</a></p>)",
-                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="d.htm">it's > 1</a></p>)"})},
+                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="d.htm">it's &gt; 1</a></p>)"})},
         PageCase{
             "comments are skipped, even ones holding tags",
             Join("\r\n",
@@ -244,13 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Page({"", R"(<p align="left"><font size ="4"><b>A</b></font></p>)", "",
                        R"(<p align="left"><font size ="4"><b>B</b></font></p>)",
                        R"(<p align="left">)" + Nbsp(7) + " C</p>"})},
-        PageCase{"an object over several lines and a value holding a line end",
+        PageCase{"an object over several lines and values holding line ends and tabs",
                  "<UL><LI><OBJECT\r\n  type=\"text/sitemap\"><param\r\n\tname = \"Name\"\r\n  "
-                 "value=\"Split\r\nkeyword\""
-                 "\r\n><param name=\"Local\"\nvalue=\"split.htm\"\n></OBJECT\n></UL>",
+                 "value=\"Split\r\nkeyword\tand\nmore\""
+                 "\r\n><param name=\"Local\"\nvalue=\"split\r\n\t.htm\"\n></OBJECT\n></UL>",
                  Page({"",
                        "<p align=\"left\"><font size =\"4\"><b><a "
-                       "href=\"split.htm\">Split\r\nkeyword</a></b></font></p>"})},
+                       "href=\"split.htm\">Split  keyword and more</a></b></font></p>"})},
         PageCase{
             "See Also links to a keyword before or after it, else stays text",
             Join("\n", {"<UL>",
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"nothing but text", "no tags at all < here", Page({})}));
 
 // What was passed over, with the line it was on.
-class Warnings final : public SitemapWarningSink {
+class Warnings final : public WarningSink {
 public:
     void Warn(std::uint64_t line, std::string_view message) override {
         text += std::to_string(line) + ": " + std::string(message) + "\n";
@@ -339,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
             "line numbers count CR LF, LF and CR alike",
             "<UL>\r\n\n\r<LI><OBJECT type=\"text/sitemap\">\r\n<param name=\"Merge\" value=\"a.chm::/a.hhk\">"
             "</OBJECT>\r</UL>\n</UL>\n",
-            "5: Merge \"a.chm::/a.hhk\" not followed\n7: </UL> with no list open passed over\n"},
+            "5: Merge \"a.chm::/a.hhk\" not followed\n7: </UL> with no list open passed over\n"
+            "0: no entries found; the page is empty\n"},
         WarningCase{
             "objects with nothing usable, second Keyword, other types",
             Join("\n",
@@ -354,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
             "6: second Keyword \"K2\" passed over\n"
             "7: object with no type passed over\n8: parameter outside an object passed over\n"},
         WarningCase{"lists left open are counted at the last line", "<UL>\n<UL>\n<UL></UL>\n\n",
-                    "4: 2 lists were still open at the end of the input\n"}));
+                    "4: 2 lists were still open at the end of the input\n"
+                    "0: no entries found; the page is empty\n"}));
 
 TEST(SitemapReader, DeepNestingNeitherOverflowsNorWidensThePageWithoutBound) {
     std::string index;

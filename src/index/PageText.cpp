@@ -1,0 +1,198 @@
+#include "PageText.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quorvel {
+
+namespace {
+
+// The bytes a value may not hold as they stand: in text, '<' and '>'; in an attribute, '"' too.
+constexpr std::array<bool, 256> SpecialBytes(bool inAttribute) {
+    std::array<bool, 256> special{};
+    special['<'] = special['>'] = true;
+    special['"'] = inAttribute;
+    return special;
+}
+constexpr std::array<bool, 256> kTextSpecial = SpecialBytes(false), kAttributeSpecial = SpecialBytes(true);
+
+char *Reference(char c, char *at) {
+    const std::string_view reference = c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
+    std::memcpy(at, reference.data(), reference.size());
+    return at + reference.size();
+}
+
+char *Copy(std::string_view bytes, char *at) {
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
+}
+
+// A decoded character of a target as a browser reads it: -1 for one that can be no part of a scheme
+// (nor of the blanks before it), else its code.
+struct Decoded {
+    int c;
+    std::size_t size;  // bytes of the target it took
+};
+
+constexpr struct {
+    std::string_view name;
+    char c;
+} kNamedReferences[] = {
+    {"Tab", '\t'}, {"NewLine", '\n'}, {"colon", ':'}, {"plus", '+'}, {"period", '.'},
+};
+
+bool IsDigit(char c, bool hex) {
+    return (c >= '0' && c <= '9') || (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'));
+}
+bool IsAlnum(char c) { return IsDigit(c, false) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+// Reads the character at the start of rest, decoding a character reference as the page's tokenizer
+// would. Numeric references count with or without their ';', named ones too: reading too much as script
+// only costs a hostile link its target.
+Decoded DecodeOne(std::string_view rest) {
+    if (rest[0] != '&') return {static_cast<unsigned char>(rest[0]), 1};
+    if (rest.size() > 1 && rest[1] == '#') {
+        std::size_t i = 2;
+        const bool hex = i < rest.size() && (rest[i] | 0x20) == 'x';
+        if (hex) ++i;
+        const std::size_t digits = i;
+        std::uint32_t code = 0;
+        for (; i < rest.size() && IsDigit(rest[i], hex); ++i) {
+            const int digit = rest[i] <= '9' ? rest[i] - '0' : (rest[i] | 0x20) - 'a' + 10;
+            code = code > 0x10FFFF ? code : code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        }
+        if (i == digits) return {'&', 1};
+        if (i < rest.size() && rest[i] == ';') ++i;
+        // NUL and anything past ASCII decode to characters no scheme holds.
+        return {code >= 1 && code < 0x80 ? static_cast<int>(code) : -1, i};
+    }
+    std::size_t i = 1;
+    while (i < rest.size() && IsAlnum(rest[i])) ++i;
+    const std::string_view name = rest.substr(1, i - 1);
+    if (i < rest.size() && rest[i] == ';') ++i;
+    for (const auto &reference : kNamedReferences) {
+        if (reference.name == name) return {reference.c, i};
+    }
+    return {'&', 1};
+}
+
+bool IsSchemeByte(int c) { return c >= 0 && c < 0x80 && (IsAlnum(static_cast<char>(c)) || c == '+' || c == '-' || c == '.'); }
+
+bool IsScriptScheme(std::string_view lowerScheme) {
+    return lowerScheme == "javascript" || lowerScheme == "vbscript" || lowerScheme == "data";
+}
+
+}  // namespace
+
+char *WriteEscaped(std::string_view value, bool inAttribute, char *at) {
+    // Values are short and mostly need nothing, so bytes are copied as they are checked, with no call
+    // per run: sixteen at a time where the machine allows (the room for references leaves space to
+    // store them whole), then eight, then one by one.
+    const std::array<bool, 256> &special = inAttribute ? kAttributeSpecial : kTextSpecial;
+    const char *p = value.data();
+    const char *const end = p + value.size();
+    const char *copiedAsIs = p;  // bytes from here to p were copied unchanged
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), quote = _mm_set1_epi8(inAttribute ? '"' : '<');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at), bytes);
+        const int mask = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)), _mm_cmpeq_epi8(bytes, quote)));
+        if (mask == 0) {
+            p += 16;
+            at += 16;
+            continue;
+        }
+        const int clean = std::countr_zero(static_cast<unsigned>(mask));
+        at = Reference(p[clean], at + clean);
+        p += clean + 1;
+        copiedAsIs = p;
+    }
+#endif
+    // Then eight at a time, the last eight perhaps overlapping bytes already copied as they stand.
+    const auto holdsSpecial = [inAttribute](std::uint64_t word) {
+        const auto holdsZero = [](std::uint64_t x) { return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0; };
+        return holdsZero(word ^ 0x3C3C3C3C3C3C3C3Cull) || holdsZero(word ^ 0x3E3E3E3E3E3E3E3Eull) ||
+               (inAttribute && holdsZero(word ^ 0x2222222222222222ull));
+    };
+    std::uint64_t word;
+    while (end - p >= 8) {
+        std::memcpy(&word, p, 8);
+        if (holdsSpecial(word)) break;
+        std::memcpy(at, p, 8);
+        p += 8;
+        at += 8;
+    }
+    if (p < end && end - p < 8 && end - copiedAsIs >= 8) {
+        const char *const last = end - 8;
+        std::memcpy(&word, last, 8);
+        if (!holdsSpecial(word)) {
+            std::memcpy(at - (p - last), last, 8);
+            at += end - p;
+            p = end;
+        }
+    }
+    for (; p < end; ++p) {
+        if (special[static_cast<unsigned char>(*p)]) {
+            at = Reference(*p, at);
+        } else {
+            *at++ = *p;
+        }
+    }
+    return at;
+}
+
+char *WritePiece(const PagePiece &piece, char *at) {
+    switch (piece.kind) {
+        case PieceKind::Markup: return Copy(piece.bytes, at);
+        case PieceKind::Text: return WriteEscaped(piece.bytes, false, at);
+        case PieceKind::Target: return IsScriptTarget(piece.bytes) ? at : WriteEscaped(piece.bytes, true, at);
+    }
+    return at;
+}
+
+void AppendPiece(std::string &line, const PagePiece &piece) {
+    const std::size_t size = line.size();
+    line.resize(size + MaxPageSize(piece));
+    line.resize(static_cast<std::size_t>(WritePiece(piece, line.data() + size) - line.data()));
+}
+
+bool IsScriptTarget(std::string_view target) {
+    constexpr std::size_t kLongest = 10;  // "javascript"
+    char scheme[kLongest];
+    // Nearly every target starts with plain scheme or path bytes that end in something other than a
+    // reference, a blank or a control; those are settled here, byte by byte, with nothing to decode.
+    std::size_t plain = 0;
+    while (plain < target.size() && plain < kLongest && IsSchemeByte(static_cast<unsigned char>(target[plain]))) {
+        scheme[plain] = static_cast<char>(target[plain] | (target[plain] >= 'A' && target[plain] <= 'Z' ? 0x20 : 0));
+        ++plain;
+    }
+    if (plain == target.size()) return false;
+    const auto stop = static_cast<unsigned char>(target[plain]);
+    if (stop == ':') return IsScriptScheme(std::string_view(scheme, plain));
+    if (stop != '&' && stop > 0x20 && !IsSchemeByte(stop)) return false;
+
+    std::size_t length = 0;
+    bool leading = true;
+    while (!target.empty()) {
+        const Decoded decoded = DecodeOne(target);
+        target.remove_prefix(decoded.size);
+        const int c = decoded.c;
+        if (c == '\t' || c == '\n' || c == '\r') continue;  // the URL parser drops these anywhere
+        if (leading && c >= 0 && c <= 0x20) continue;       // and leading blanks and controls
+        leading = false;
+        if (c == ':') return IsScriptScheme(std::string_view(scheme, length));
+        if (!IsSchemeByte(c) || length == kLongest) return false;
+        scheme[length++] = static_cast<char>(c | (c >= 'A' && c <= 'Z' ? 0x20 : 0));
+    }
+    return false;
+}
+
+}  // namespace quorvel

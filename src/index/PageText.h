@@ -1,0 +1,54 @@
+// How values reach the page. Keywords, titles, targets, the page title and the index path are HTML text
+// already, so their character references (&amp;, &lt;, ...) are kept as they stand; only what would
+// turn them into markup is changed: '<' and '>' are written as &lt; and &gt;, inside an href '"' as
+// &quot;, and a target whose scheme would run script is written empty. Both readers' line forms write
+// through here, so no page can carry markup or script from its index.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+enum class PieceKind : unsigned char {
+    Markup,  // the page's own markup, written as it stands
+    Text,    // a value shown as text
+    Target,  // a value inside href="..."
+};
+
+// One piece of a page line. Literals are markup; values say what they are with AsText or AsTarget.
+struct PagePiece {
+    constexpr PagePiece(const char *markup) : bytes(markup) {}
+    constexpr PagePiece(std::string_view markup) : bytes(markup) {}
+    constexpr PagePiece(std::string_view value, PieceKind valueKind) : bytes(value), kind(valueKind) {}
+
+    std::string_view bytes;
+    PieceKind kind = PieceKind::Markup;
+};
+
+constexpr PagePiece AsText(std::string_view value) { return {value, PieceKind::Text}; }
+constexpr PagePiece AsTarget(std::string_view value) { return {value, PieceKind::Target}; }
+
+// The most bytes piece can take on the page: every byte of a value may become a reference.
+constexpr std::size_t MaxPageSize(const PagePiece &piece) {
+    return piece.kind == PieceKind::Markup ? piece.bytes.size()
+           : piece.kind == PieceKind::Text ? 4 * piece.bytes.size()
+                                           : 6 * piece.bytes.size();
+}
+
+// Writes piece at at, which has room for MaxPageSize(piece) bytes, and returns the end of what it wrote.
+char *WritePiece(const PagePiece &piece, char *at);
+
+void AppendPiece(std::string &line, const PagePiece &piece);
+
+// Writes value as text (inAttribute false) or as the inside of an attribute, with no scheme check; at
+// has room for 6 * value.size() bytes. For writing a value in slices.
+char *WriteEscaped(std::string_view value, bool inAttribute, char *at);
+
+// True when a browser would read target as a javascript:, vbscript: or data: URL: after decoding its
+// character references, passing over leading blanks and control characters, and dropping tabs and line
+// breaks, as the attribute's tokenizer and the URL parser do, in any letter case.
+bool IsScriptTarget(std::string_view target);
+
+}  // namespace quorvel
