@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Convert.h"
-#include "EntryTable.h"
-#include "IndexFile.h"
-#include "IndexPage.h"
-#include "IndexRecords.h"
+#include "index/Convert.h"
+#include "index/exact/EntryTable.h"
+#include "index/exact/ExactPage.h"
+#include "index/exact/IndexRecords.h"
+#include "index/source/IndexSource.h"
 
 namespace {
 
@@ -44,7 +44,9 @@ struct Mode {
     Sample (*run)(const std::string &path);
 };
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // The separate stages on bytes already in memory; loading the file is not timed.
 Sample RunStaged(const std::string &path) {
@@ -121,7 +123,7 @@ Sample RunStreamedStages(const std::string &path) {
 
     start = Clock::now();
     CountingSink page;
-    quorvel::IndexConverter converter(page, "", path);
+    quorvel::ExactConverter converter(page, "", path);
     converter.Feed(bytes);
     converter.Finish();
     sample.seconds[2] = Since(start);
@@ -136,7 +138,9 @@ Sample RunFile(const std::string &path) {
     Sample sample;
     CountingSink sink;
     const auto start = Clock::now();
-    quorvel::ConvertIndexFile(path, "", path, sink);
+    const quorvel::FileSource source(path);
+    quorvel::Convert({quorvel::IndexReader::Exact, quorvel::PageFormat::Classic, "", path, std::nullopt},
+                     source, sink);
     sample.seconds[0] = Since(start);
     sample.pageBytes = sink.size;
     return sample;
@@ -231,7 +235,8 @@ int main(int argc, char **argv) {
 
     const std::array<Mode, 4> modes = {{
         {"staged",
-         {"read      ReadIndexRecordsFromBytes", "classify  BuildEntryTable", "compose   ComposeIndexPage+JoinPageLines"},
+         {"read      ReadIndexRecordsFromBytes", "classify  BuildEntryTable",
+          "compose   ComposeIndexPage+JoinPageLines"},
          RunStaged},
         {"streamed stages",
          {"stream    read", "stream    read+classify", "stream    read+classify+compose (page discarded)"},
@@ -255,7 +260,8 @@ int main(int argc, char **argv) {
             medians.push_back(Median(times));
             PrintRow(mode.steps[step], medians.back(), inputBytes);
         }
-        if (mode.run == RunStaged) PrintRow("          the three phases together", medians[0] + medians[1] + medians[2], inputBytes);
+        if (mode.run == RunStaged)
+            PrintRow("          the three phases together", medians[0] + medians[1] + medians[2], inputBytes);
         if (mode.run == RunStreamedStages) {
             PrintRow("            so classify alone", medians[1] - medians[0], inputBytes);
             PrintRow("            and compose alone", medians[2] - medians[1], inputBytes);

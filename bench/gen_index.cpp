@@ -41,30 +41,30 @@ private:
 };
 
 constexpr std::array<std::string_view, 48> kNouns = {
-    "window",    "dialog box", "menu",      "toolbar",   "status bar", "file",       "folder",   "printer",
-    "font",      "bitmap",     "icon",      "cursor",    "clipboard",  "registry",   "thread",   "process",
-    "message",   "timer",      "keyboard",  "mouse",     "scroll bar", "list box",   "combo box", "edit control",
-    "button",    "tab control", "tree view", "list view", "progress bar", "tooltip",  "property sheet", "wizard",
-    "database",  "table",      "query",     "report",    "form",       "macro",      "template", "style",
-    "paragraph", "bookmark",   "hyperlink", "index",     "topic",      "glossary",   "search",   "help file",
+    "window",       "dialog box", "menu",           "toolbar",  "status bar",  "file",      "folder",
+    "printer",      "font",       "bitmap",         "icon",     "cursor",      "clipboard", "registry",
+    "thread",       "process",    "message",        "timer",    "keyboard",    "mouse",     "scroll bar",
+    "list box",     "combo box",  "edit control",   "button",   "tab control", "tree view", "list view",
+    "progress bar", "tooltip",    "property sheet", "wizard",   "database",    "table",     "query",
+    "report",       "form",       "macro",          "template", "style",       "paragraph", "bookmark",
+    "hyperlink",    "index",      "topic",          "glossary", "search",      "help file",
 };
 
 constexpr std::array<std::string_view, 24> kVerbs = {
-    "creating", "deleting",  "opening",   "closing",   "saving",    "printing",  "moving",     "resizing",
-    "copying",  "renaming",  "sorting",   "filtering", "importing", "exporting", "formatting", "selecting",
-    "hiding",   "showing",   "locking",   "sharing",   "linking",   "embedding", "registering", "customizing",
+    "creating", "deleting", "opening", "closing",   "saving",    "printing",  "moving",      "resizing",
+    "copying",  "renaming", "sorting", "filtering", "importing", "exporting", "formatting",  "selecting",
+    "hiding",   "showing",  "locking", "sharing",   "linking",   "embedding", "registering", "customizing",
 };
 
 constexpr std::array<std::string_view, 16> kTitleForms = {
-    "About ",         "How to Use ",   "Working with ",      "Overview of ",
-    "Troubleshooting ", "Tips for ",   "Reference: ",        "Changing ",
-    "Setting Up ",    "Using ",        "Options for ",       "Shortcuts for ",
-    "Examples of ",   "Limits on ",    "Errors in ",         "Settings for ",
+    "About ",       "How to Use ", "Working with ", "Overview of ",  "Troubleshooting ", "Tips for ",
+    "Reference: ",  "Changing ",   "Setting Up ",   "Using ",        "Options for ",     "Shortcuts for ",
+    "Examples of ", "Limits on ",  "Errors in ",    "Settings for ",
 };
 
 constexpr std::array<std::string_view, 12> kFolders = {
-    "html/", "html/basics/", "html/howto/", "html/reference/", "html/concepts/", "html/tips/",
-    "topics/", "topics/ui/", "topics/data/", "topics/admin/", "ref/", "ref/api/",
+    "html/",   "html/basics/", "html/howto/",  "html/reference/", "html/concepts/", "html/tips/",
+    "topics/", "topics/ui/",   "topics/data/", "topics/admin/",   "ref/",           "ref/api/",
 };
 
 constexpr std::string_view kHeader =
@@ -158,7 +158,8 @@ private:
         } else {
             const std::string_view noun = random_.Pick(kNouns);
             text.append(random_.Pick(kVerbs));
-            text.append(std::string_view("aeiou").find(noun.front()) == std::string_view::npos ? " a " : " an ");
+            text.append(std::string_view("aeiou").find(noun.front()) == std::string_view::npos ? " a "
+                                                                                               : " an ");
             text.append(noun);
         }
         return text;
@@ -238,8 +239,9 @@ int main(int argc, char **argv) {
     std::uint64_t bytes = 0;
     std::uint64_t seed = 1;
     if (argc < 2 || argc > 3 || !ParseNumber(argv[1], bytes) || (argc == 3 && !ParseNumber(argv[2], seed))) {
-        std::fputs("Usage: gen_index BYTES [SEED]  (writes an index of about BYTES bytes to standard output)\n",
-                   stderr);
+        std::fputs(
+            "Usage: gen_index BYTES [SEED]  (writes an index of about BYTES bytes to standard output)\n",
+            stderr);
         return 2;
     }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "PageText.h"
+#include "index/page/PagePiece.h"
 
 namespace fuzzcheck {
 
@@ -32,8 +32,19 @@ inline bool StartsWithScriptSchemePlainly(std::string_view href) {
 
 inline void CheckPageMarkup(std::string_view page, const char *target) {
     static constexpr std::string_view kTags[] = {
-        "<html>", "</html>", "<body>", "</body>", R"(<p align="center">)", R"(<p align="left">)",
-        R"(<font size="5">)", R"(<font size ="4">)", "</font>", "<b>", "</b>", "</a>", "</p>",
+        "<html>",
+        "</html>",
+        "<body>",
+        "</body>",
+        R"(<p align="center">)",
+        R"(<p align="left">)",
+        R"(<font size="5">)",
+        R"(<font size ="4">)",
+        "</font>",
+        "<b>",
+        "</b>",
+        "</a>",
+        "</p>",
     };
     constexpr std::string_view kLink = R"(<a href=")", kNamed = R"(<p align="left" id="k)";
     std::size_t i = 0;
@@ -56,7 +67,8 @@ inline void CheckPageMarkup(std::string_view page, const char *target) {
         if (known) continue;
         if (rest.starts_with(kLink)) {
             const std::size_t close = rest.find('"', kLink.size());
-            Check(close != std::string_view::npos && rest.substr(close, 2) == "\">", target, "an href left open");
+            Check(close != std::string_view::npos && rest.substr(close, 2) == "\">", target,
+                  "an href left open");
             const std::string_view href = rest.substr(kLink.size(), close - kLink.size());
             Check(href.find_first_of("<>") == std::string_view::npos, target, "'<' or '>' inside an href");
             Check(!quorvel::IsScriptTarget(href) && !StartsWithScriptSchemePlainly(href), target,

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "CompiledIndex.h"
-#include "SitemapPage.h"
-#include "TopicFolder.h"
+#include "index/Convert.h"
+#include "index/chm/CompiledIndex.h"
+#include "index/chm/TopicFolder.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Convert.h"
-#include "EntryTable.h"
-#include "IndexPage.h"
-#include "IndexRecords.h"
 #include "PageCheck.h"
+#include "index/Convert.h"
+#include "index/exact/EntryTable.h"
+#include "index/exact/ExactPage.h"
+#include "index/exact/IndexRecords.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ void CheckRecords(const quorvel::IndexRecordList &records) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view index(reinterpret_cast<const char *>(data), size);
     // Both title forms: a given title, or the default one naming the file.
-    const std::string_view title = (size % 2 == 0) ? std::string_view() : std::string_view("Fuzz <b>title</b>");
+    const std::string_view title =
+        (size % 2 == 0) ? std::string_view() : std::string_view("Fuzz <b>title</b>");
     constexpr std::string_view path = "<img src=x onerror=alert(1)>.hhk";
 
     // One pass through the stream.
@@ -61,14 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(lines.size() >= 7, "fewer than seven page lines");
     Check(lines[0] == "<html>" && lines[1] == "<body>" && lines[2].empty(), "page lines start wrong");
     const std::size_t n = lines.size();
-    Check(lines[n - 3].empty() && lines[n - 2] == "</body>" && lines[n - 1] == "</html>", "page lines end wrong");
+    Check(lines[n - 3].empty() && lines[n - 2] == "</body>" && lines[n - 1] == "</html>",
+          "page lines end wrong");
     Check(quorvel::JoinPageLines(lines) == page, "stages and stream give different pages");
 
     // Fed in two pieces, cut where the data says, the stream gives the same page and row count.
     std::size_t cut = 0;
     if (size > 0) cut = (static_cast<std::size_t>(data[0]) << 8 | data[size - 1]) % (size + 1);
     quorvel::StringSink pieces;
-    quorvel::IndexConverter converter(pieces, title, path);
+    quorvel::ExactConverter converter(pieces, title, path);
     if (!converter.Feed(index.substr(0, cut))) {
         Check(!converter.Feed(index.substr(cut)), "input went on after it had ended");
     } else {

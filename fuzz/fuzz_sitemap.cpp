@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "PageCheck.h"
-#include "SitemapPage.h"
+#include "index/Convert.h"
+#include "index/sitemap/SitemapPage.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ public:
         // Line 0 is about the whole index.
         Check(line <= lines_, "warning on a line that does not exist");
         Check(!message.empty(), "empty warning");
-        for (char c : message) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "control character in a warning");
+        for (char c : message)
+            Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "control character in a warning");
     }
 
 private:
@@ -70,13 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         cut2 = cut1 + (static_cast<std::size_t>(data[size / 2]) % (size - cut1 + 1));
     }
     quorvel::StringSink pieces;
-    quorvel::ConvertSitemap(
-        [&](const quorvel::ChunkConsumer &consume) {
-            consume(index.substr(0, cut1));
-            consume(index.substr(cut1, cut2 - cut1));
-            consume(index.substr(cut2));
-        },
-        title, path, pieces);
+    quorvel::ConvertSitemap(quorvel::FunctionSource([&](const quorvel::ChunkConsumer &consume) {
+                                consume(index.substr(0, cut1));
+                                consume(index.substr(cut1, cut2 - cut1));
+                                consume(index.substr(cut2));
+                            }),
+                            title, path, pieces);
     Check(pieces.text == page, "a split input gives a different page");
     return 0;
 }

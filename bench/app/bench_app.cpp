@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "HTMLMain.h"
+#include "app/HTMLMain.h"
 #include "index/Convert.h"
-#include "index/IndexFile.h"
+#include "index/source/IndexSource.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ public:
 int ShowWindowUntilFirstPaint(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    TForm1 form;
+    quorvel::TForm1 form;
     FirstPaint watcher;
     form.installEventFilter(&watcher);
     form.show();
@@ -86,7 +86,7 @@ int main(int argc, char *argv[]) {
         pageBytes = page.size();
     }
 
-    TForm1 form;
+    quorvel::TForm1 form;
     form.show();
     QCoreApplication::processEvents();
     form.findChild<QLineEdit *>(QStringLiteral("edHHKFile"))->setText(QString::fromStdString(path));

@@ -6,6 +6,9 @@
 class QKeyEvent;
 class QLabel;
 class QPushButton;
+
+namespace quorvel {
+
 class TOHUrlLabel;
 
 class TForm2 : public QDialog {
@@ -32,3 +35,5 @@ private:
     TOHUrlLabel *OHUrlLabel1 = nullptr;
     QPushButton *btnClose = nullptr;
 };
+
+}  // namespace quorvel

@@ -1,7 +1,11 @@
 // The artwork lives in the artwork resource, rendered from resources/artwork/*.svg.
 #include "about/Artwork.h"
 
-#include <QString>
+namespace quorvel {
+
+QString AppId() {
+    return QStringLiteral(QUORVEL_APP_ID);
+}
 
 QIcon QuorvelIcon() {
     QIcon icon;
@@ -13,3 +17,5 @@ QIcon QuorvelIcon() {
 QPixmap AboutPicture() {
     return QPixmap(QStringLiteral(":/artwork/about.png"));
 }
+
+}  // namespace quorvel

@@ -3,12 +3,17 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QString>
+
+namespace quorvel {
 
 // The reverse-domain id naming the .desktop file and the themed icon.
-inline constexpr char QuorvelAppId[] = "io.github.quorvel.Quorvel";
+QString AppId();
 
 // The program icon at every size we ship, for window and task-bar use.
 QIcon QuorvelIcon();
 
 // The About window's 128 x 128 picture.
 QPixmap AboutPicture();
+
+}  // namespace quorvel

@@ -10,11 +10,13 @@
 #include <QUrl>
 #include <cmath>
 
+namespace quorvel {
+
 TOHUrlLabel::TOHUrlLabel(QWidget *parent) : QLabel(parent) {
     // A caption is shown as written, never as markup.
     setTextFormat(Qt::PlainText);
     // Colour first: the font change below stores the text colour as LinkColor.
-    setFontColor(m_linkColor);
+    setFontColor(linkColor_);
     QFont f = font();
     f.setBold(false);
     f.setItalic(false);
@@ -37,34 +39,34 @@ void TOHUrlLabel::setFontColor(const QColor &color) {
 // The stored colour always takes the new value; the text shows it at once only while it is the
 // colour at rest, so hover and press colours are not overwritten.
 void TOHUrlLabel::setLinkColor(const QColor &color) {
-    if (color == m_linkColor) return;
-    m_linkColor = color;
-    if (!m_visited && !m_pressed && !m_hovering) setFontColor(color);
+    if (color == linkColor_) return;
+    linkColor_ = color;
+    if (!visited_ && !pressed_ && !hovering_) setFontColor(color);
 }
 
 void TOHUrlLabel::setVLinkColor(const QColor &color) {
-    if (color == m_vLinkColor) return;
-    m_vLinkColor = color;
-    if (m_visited && !m_pressed && !m_hovering) setFontColor(color);
+    if (color == vLinkColor_) return;
+    vLinkColor_ = color;
+    if (visited_ && !pressed_ && !hovering_) setFontColor(color);
 }
 
 void TOHUrlLabel::enterEvent(QEnterEvent *event) {
     QLabel::enterEvent(event);
-    m_hovering = true;
-    setFontColor(m_pressed ? m_aLinkColor : m_hotColor);
+    hovering_ = true;
+    setFontColor(pressed_ ? aLinkColor_ : hotColor_);
 }
 
 void TOHUrlLabel::leaveEvent(QEvent *event) {
     QLabel::leaveEvent(event);
     setFontColor(restingColor());
-    m_hovering = false;
+    hovering_ = false;
 }
 
 void TOHUrlLabel::mousePressEvent(QMouseEvent *event) {
     QLabel::mousePressEvent(event);
     event->accept();  // the press is the link's alone; the window under it does not see it
-    m_pressed = true;
-    setFontColor(m_aLinkColor);
+    pressed_ = true;
+    setFontColor(aLinkColor_);
 }
 
 void TOHUrlLabel::mouseReleaseEvent(QMouseEvent *event) {
@@ -76,12 +78,12 @@ void TOHUrlLabel::mouseReleaseEvent(QMouseEvent *event) {
     // The right and bottom edges themselves count as inside.
     if (x < 0 || y < 0 || y > height() || x > width()) {
         setFontColor(restingColor());
-    } else if (m_pressed) {
-        m_visited = true;
-        setFontColor(m_vLinkColor);
+    } else if (pressed_) {
+        visited_ = true;
+        setFontColor(vLinkColor_);
         open();
     }
-    m_pressed = false;
+    pressed_ = false;
 }
 
 void TOHUrlLabel::changeEvent(QEvent *event) {
@@ -89,12 +91,14 @@ void TOHUrlLabel::changeEvent(QEvent *event) {
     if (event->type() != QEvent::PaletteChange && event->type() != QEvent::FontChange) return;
     // A colour given while the pointer is away becomes the colour at rest; the hover and press
     // colours are set while one of the flags is up, so they are never stored.
-    if (m_pressed || m_hovering) return;
-    (m_visited ? m_vLinkColor : m_linkColor) = fontColor();
+    if (pressed_ || hovering_) return;
+    (visited_ ? vLinkColor_ : linkColor_) = fontColor();
 }
 
 void TOHUrlLabel::open() {
-    const QString target = m_url.isEmpty() ? text() : m_url;
+    const QString target = url_.isEmpty() ? text() : url_;
     // Whether a program took the target is not our concern: nothing is reported either way.
     QDesktopServices::openUrl(QUrl(target));
 }
+
+}  // namespace quorvel

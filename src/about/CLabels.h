@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QString>
 
+namespace quorvel {
+
 // The "font colour" of the link rules is the label's text colour, QPalette::WindowText.
 // A change of palette or font is the label's font-changed event.
 class TOHUrlLabel : public QLabel {
@@ -19,20 +21,20 @@ public:
     explicit TOHUrlLabel(QWidget *parent = nullptr);
     Q_DISABLE_COPY_MOVE(TOHUrlLabel)
 
-    QString URL() const { return m_url; }
-    void setURL(const QString &url) { m_url = url; }
-    QColor LinkColor() const { return m_linkColor; }
+    QString URL() const { return url_; }
+    void setURL(const QString &url) { url_ = url; }
+    QColor LinkColor() const { return linkColor_; }
     void setLinkColor(const QColor &color);
-    QColor ALinkColor() const { return m_aLinkColor; }
-    void setALinkColor(const QColor &color) { m_aLinkColor = color; }
-    QColor VLinkColor() const { return m_vLinkColor; }
+    QColor ALinkColor() const { return aLinkColor_; }
+    void setALinkColor(const QColor &color) { aLinkColor_ = color; }
+    QColor VLinkColor() const { return vLinkColor_; }
     void setVLinkColor(const QColor &color);
-    QColor HotColor() const { return m_hotColor; }
-    void setHotColor(const QColor &color) { m_hotColor = color; }
+    QColor HotColor() const { return hotColor_; }
+    void setHotColor(const QColor &color) { hotColor_ = color; }
 
     QColor fontColor() const;
     void setFontColor(const QColor &color);
-    bool visited() const { return m_visited; }
+    bool visited() const { return visited_; }
 
 protected:
     void enterEvent(QEnterEvent *event) override;
@@ -42,15 +44,17 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QColor restingColor() const { return m_visited ? m_vLinkColor : m_linkColor; }
+    QColor restingColor() const { return visited_ ? vLinkColor_ : linkColor_; }
     void open();
 
-    QString m_url;
-    QColor m_linkColor{Qt::blue};
-    QColor m_aLinkColor{Qt::red};
-    QColor m_vLinkColor{0, 0, 128};  // navy
-    QColor m_hotColor{Qt::red};
-    bool m_visited = false;
-    bool m_pressed = false;
-    bool m_hovering = false;
+    QString url_;
+    QColor linkColor_{Qt::blue};
+    QColor aLinkColor_{Qt::red};
+    QColor vLinkColor_{0, 0, 128};  // navy
+    QColor hotColor_{Qt::red};
+    bool visited_ = false;
+    bool pressed_ = false;
+    bool hovering_ = false;
 };
+
+}  // namespace quorvel

@@ -1,4 +1,4 @@
-#include "BrowseDialog.h"
+#include "app/BrowseDialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+
+namespace quorvel {
 
 namespace {
 
@@ -37,22 +39,22 @@ BrowseDialog::BrowseDialog(QWidget *owner, QFileDialog::AcceptMode mode)
         split->setSizes({130, qMax(width() - 130, 200)});
 }
 
-std::optional<QString> BrowseDialog::Run() {
-    if (m_lastChosen.isEmpty()) {
+std::optional<QString> BrowseDialog::run() {
+    if (lastChosen_.isEmpty()) {
         setDirectory(QDir::current());
         selectFile(QString());
     } else {
-        selectFile(m_lastChosen);
+        selectFile(lastChosen_);
     }
     // The name offered again is selected, so typing replaces it.
     if (QLineEdit *name = nameBox()) name->selectAll();
     placeOnScreen();
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return std::nullopt;
 
-    m_lastChosen = selectedFiles().constFirst();
+    lastChosen_ = selectedFiles().constFirst();
     // A relative path typed in the window later is then taken from the chosen file's folder.
-    QDir::setCurrent(QFileInfo(m_lastChosen).absolutePath());
-    return m_lastChosen;
+    QDir::setCurrent(QFileInfo(lastChosen_).absolutePath());
+    return lastChosen_;
 }
 
 void BrowseDialog::hideEvent(QHideEvent *event) {
@@ -71,3 +73,5 @@ void BrowseDialog::placeOnScreen() {
 QLineEdit *BrowseDialog::nameBox() const {
     return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
 }
+
+}  // namespace quorvel

@@ -9,6 +9,8 @@
 class QHideEvent;
 class QLineEdit;
 
+namespace quorvel {
+
 class BrowseDialog : public QFileDialog {
     Q_OBJECT
 
@@ -17,9 +19,7 @@ public:
     Q_DISABLE_COPY_MOVE(BrowseDialog)
 
     // The chosen file's full path, or nothing when the user cancels.
-    std::optional<QString> Run();
-
-    QString LastChosen() const { return m_lastChosen; }
+    std::optional<QString> run();
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -28,5 +28,7 @@ private:
     void placeOnScreen();
     QLineEdit *nameBox() const;
 
-    QString m_lastChosen;
+    QString lastChosen_;
 };
+
+}  // namespace quorvel

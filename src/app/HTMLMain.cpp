@@ -1,4 +1,4 @@
-#include "HTMLMain.h"
+#include "app/HTMLMain.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -11,50 +11,16 @@
 #include <QScreen>
 #include <limits>
 
-#include "BrowseDialog.h"
-#include "Messages.h"
-#include "PageFile.h"
-#include "SkinEngine.h"
 #include "about/About.h"
+#include "about/FormLayout.h"
+#include "app/BrowseDialog.h"
+#include "app/Messages.h"
+#include "app/PageFile.h"
+#include "app/SkinEngine.h"
 
-using namespace quorvel;
+namespace quorvel {
 
 namespace {
-
-// The window's face is not on Linux desktops; the faces after it have similar metrics, so the texts
-// keep roughly their intended widths.
-QFont FormFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    font.setBold(true);
-    return font;
-}
-
-template <typename Control>
-Control *Place(Control *control, const char *name, int left, int top, int width, int height) {
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
-// Labels grow to their text, so a wider stand-in face never clips a caption.
-QLabel *Caption(QWidget *form, const char *name, int left, int top, const QString &text) {
-    auto *label = Place(new QLabel(text, form), name, left, top, 0, 0);
-    label->adjustSize();
-    return label;
-}
-
-QPushButton *Button(QWidget *form, const char *name, int left, int top, int width, int height,
-                    const QString &text) {
-    auto *button = Place(new QPushButton(text, form), name, left, top, width, height);
-    // No button is the window's default: Enter presses whichever button has the focus.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 
 QString NotInCharsetText(const QString &what, PageCharset charset, const QString &remedy) {
     return QStringLiteral(
@@ -69,29 +35,35 @@ TForm1::TForm1(QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel"));
-    setFont(FormFont());
+    setFont(FormFont(SansSerifFaces(), 11, true));
     setFixedSize(618, 433);
 
     // clang-format off
-    //                            name             left top  caption
-    Label1        = Caption(this, "Label1",        8,   16,  QStringLiteral("HTML Title :"));
-    Label2        = Caption(this, "Label2",        8,   56,  QStringLiteral("HHK File Location :"));
-    Label3        = Caption(this, "Label3",        8,   88,  QStringLiteral("Output Location :"));
-    Label4        = Caption(this, "Label4",        8,   128, QStringLiteral("Generated HTML"));
+    //                                name        left top  width height caption
+    Label1        = PlaceLabel(this, "Label1",    8,   16,  0,    0,     QStringLiteral("HTML Title :"));
+    Label2        = PlaceLabel(this, "Label2",    8,   56,  0,    0,     QStringLiteral("HHK File Location :"));
+    Label3        = PlaceLabel(this, "Label3",    8,   88,  0,    0,     QStringLiteral("Output Location :"));
+    Label4        = PlaceLabel(this, "Label4",    8,   128, 0,    0,     QStringLiteral("Generated HTML"));
     //                                              name         left top  width height
     edTitle       = Place(new QLineEdit(this),      "edTitle",   128, 16,  457,  21);
     edHHKFile     = Place(new QLineEdit(this),      "edHHKFile", 128, 56,  457,  21);
     edOutput      = Place(new QLineEdit(this),      "edOutput",  128, 88,  457,  21);
     HTMLMemo      = Place(new QPlainTextEdit(this), "HTMLMemo",  8,   144, 601,  249);
-    //                           name             left top  width height caption
-    btnExtract    = Button(this, "btnExtract",    176, 400, 161,  25,  QStringLiteral("&Extract HTML"));
-    btnSave       = Button(this, "btnSave",       344, 400, 155,  25,  QStringLiteral("&Save HTML to File"));
-    btnExit       = Button(this, "btnExit",       512, 400, 99,   25,  QStringLiteral("E&xit"));
-    btnAbout      = Button(this, "btnAbout",      8,   400, 75,   25,  QStringLiteral("&About"));
-    btnHHKBrowse  = Button(this, "btnHHKBrowse",  586, 55,  25,   23,  QString());
-    btnHTMLBrowse = Button(this, "btnHTMLBrowse", 586, 87,  25,   23,  QString());
+    //                                 name             left top  width height caption
+    btnExtract    = PlaceButton(this, "btnExtract",    176, 400, 161,  25,    QStringLiteral("&Extract HTML"));
+    btnSave       = PlaceButton(this, "btnSave",       344, 400, 155,  25,    QStringLiteral("&Save HTML to File"));
+    btnExit       = PlaceButton(this, "btnExit",       512, 400, 99,   25,    QStringLiteral("E&xit"));
+    btnAbout      = PlaceButton(this, "btnAbout",      8,   400, 75,   25,    QStringLiteral("&About"));
+    btnHHKBrowse  = PlaceButton(this, "btnHHKBrowse",  586, 55,  25,   23,    QString());
+    btnHTMLBrowse = PlaceButton(this, "btnHTMLBrowse", 586, 87,  25,   23,    QString());
     // clang-format on
 
+    for (QLabel *label : {Label1, Label2, Label3, Label4}) FitToText(label);
+    // No button is the window's default: Enter presses whichever button has the focus.
+    for (QPushButton *button : {btnExtract, btnSave, btnExit, btnAbout, btnHHKBrowse, btnHTMLBrowse}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     for (QLineEdit *box : {edTitle, edHHKFile, edOutput}) box->setMaxLength(std::numeric_limits<int>::max());
     HTMLMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     HTMLMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -154,10 +126,11 @@ void TForm1::keyPressEvent(QKeyEvent *event) {
 
 void TForm1::btnHHKBrowseClick() {
     RunCommand(this, [this] {
-        OpenDialog1->setNameFilters({QStringLiteral("HHK Files (*.hhk)"), QStringLiteral("Compiled Help Files (*.chm)"),
+        OpenDialog1->setNameFilters({QStringLiteral("HHK Files (*.hhk)"),
+                                     QStringLiteral("Compiled Help Files (*.chm)"),
                                      QStringLiteral("All Files (*)")});
         OpenDialog1->setWindowTitle(QStringLiteral("HHK File"));
-        if (const std::optional<QString> chosen = OpenDialog1->Run()) edHHKFile->setText(*chosen);
+        if (const std::optional<QString> chosen = OpenDialog1->run()) edHHKFile->setText(*chosen);
     });
 }
 
@@ -165,7 +138,7 @@ void TForm1::btnHTMLBrowseClick() {
     RunCommand(this, [this] {
         SaveDialog1->setNameFilter(QStringLiteral("HTML Files (*.htm *.html)"));
         SaveDialog1->setWindowTitle(QStringLiteral("HTML File"));
-        if (const std::optional<QString> chosen = SaveDialog1->Run()) edOutput->setText(*chosen);
+        if (const std::optional<QString> chosen = SaveDialog1->run()) edOutput->setText(*chosen);
     });
 }
 
@@ -177,7 +150,7 @@ void TForm1::btnAboutClick() {
     RunCommand(this, [this] {
         auto *form = new TForm2(this);
         form->setAttribute(Qt::WA_DeleteOnClose);
-        suiSkinEngine1->RegisterForm(form);
+        suiSkinEngine1->registerForm(form);
         form->exec();
     });
 }
@@ -208,10 +181,10 @@ void TForm1::extract() {
         const WaitCursor busy;
         page = ExtractPage(path, edTitle->text());
     } catch (const TextNotInCharset &unwritable) {
-        ShowWarning(this, unwritable.inTitle()
-                              ? NotInCharsetText(QStringLiteral("The title"), unwritable.charset(),
+        ShowWarning(this, unwritable.InTitle()
+                              ? NotInCharsetText(QStringLiteral("The title"), unwritable.Charset(),
                                                  QStringLiteral("Please change the title and try again."))
-                              : NotInCharsetText(QStringLiteral("The HHK file path"), unwritable.charset(),
+                              : NotInCharsetText(QStringLiteral("The HHK file path"), unwritable.Charset(),
                                                  QStringLiteral("Please type a title and try again.")));
         return;
     } catch (const std::exception &) {
@@ -227,12 +200,12 @@ void TForm1::extract() {
 }
 
 void TForm1::showPage(ExtractedPage page) {
-    m_page.reset();
+    page_.reset();
     // One call, not a line at a time: a large page appears at once.
     HTMLMemo->setPlainText(PageToViewerText(page.bytes, page.charset));
     HTMLMemo->moveCursor(QTextCursor::Start);
     HTMLMemo->ensureCursorVisible();
-    m_page = std::move(page);
+    page_ = std::move(page);
 }
 
 void TForm1::btnSaveClick() {
@@ -255,8 +228,8 @@ void TForm1::save() {
     // Unedited, the page goes out byte for byte as extracted; edited or typed text is encoded in the
     // page's character set (UTF-8 when no page was extracted), each line ending in CR LF.
     std::optional<std::string> edited;
-    if (!m_page || HTMLMemo->document()->isModified()) {
-        const PageCharset charset = m_page ? m_page->charset : PageCharset::Utf8;
+    if (!page_ || HTMLMemo->document()->isModified()) {
+        const PageCharset charset = page_ ? page_->charset : PageCharset::Utf8;
         {
             const WaitCursor busy;
             edited = ViewerTextToPageBytes(HTMLMemo->document()->toRawText(), charset);
@@ -276,7 +249,7 @@ void TForm1::save() {
     {
         // A failed write leaves through the error report, after the cursor is back.
         const WaitCursor busy;
-        writePage(path, edited ? *edited : m_page->bytes);
+        writePage(path, edited ? *edited : page_->bytes);
     }
     ShowInformation(this, QStringLiteral("The file has been saved."));
 }
@@ -284,3 +257,5 @@ void TForm1::save() {
 void TForm1::writePage(const QString &path, std::string_view bytes) {
     WritePageFile(path, bytes);
 }
+
+}  // namespace quorvel

@@ -6,13 +6,16 @@
 #include <optional>
 #include <string_view>
 
-#include "PageExtract.h"
+#include "app/PageExtract.h"
 
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace quorvel {
+
 class BrowseDialog;
 class TsuiSkinEngine;
 
@@ -37,7 +40,7 @@ private:
     void btnHTMLBrowseClick();
 
     void extract();
-    void showPage(quorvel::ExtractedPage page);
+    void showPage(ExtractedPage page);
     void save();
 
     QLabel *Label1 = nullptr;
@@ -59,5 +62,7 @@ private:
     TsuiSkinEngine *suiSkinEngine1 = nullptr;
 
     // The exact bytes of the last Extract, which Save writes while the viewer is unedited.
-    std::optional<quorvel::ExtractedPage> m_page;
+    std::optional<ExtractedPage> page_;
 };
+
+}  // namespace quorvel

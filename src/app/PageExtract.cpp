@@ -1,30 +1,67 @@
-#include "PageExtract.h"
+#include "app/PageExtract.h"
 
 #include <QFile>
+#include <memory>
 #include <optional>
 
 #include "index/Convert.h"
-#include "index/IndexFile.h"
-#include "index/chm/CompiledIndex.h"
+#include "index/chm/OpenIndex.h"
+#include "index/page/ClassicPage.h"
 
 namespace quorvel {
 
 namespace {
 
-std::optional<ExtractedPage> Compose(const std::string &indexBytes, const QString &indexPath,
-                                     const QString &titleText, PageCharset charset) {
+struct HeadText {
+    std::string title;
+    std::string path;
+};
+
+// The title typed in the window, or for the default title the index path, as bytes of charset.
+HeadText EncodeHeadText(const QString &titleText, const QString &indexPath, PageCharset charset) {
     const std::optional<std::string> title = EncodePageText(titleText, charset);
     if (!title) throw TextNotInCharset(true, charset);
     // The path appears only in the default title.
     std::optional<std::string> path = std::string();
     if (titleText.isEmpty()) path = EncodePageText(indexPath, charset);
     if (!path) throw TextNotInCharset(false, charset);
+    return {*title, *path};
+}
 
-    ExtractedPage page{ConvertIndexBytes(indexBytes, *title, *path), charset};
-    // Values are cut at fixed byte positions, which can split a UTF-8 sequence: such a page is shown
-    // in the 8-bit set instead, so no byte is lost.
-    if (charset == PageCharset::Utf8 && !IsValidUtf8(page.bytes)) return std::nullopt;
-    return page;
+// Whether bytes handed over piece by piece are valid UTF-8, a sequence cut between two pieces included.
+class Utf8Check {
+public:
+    void Feed(std::string_view bytes) {
+        if (!valid_) return;
+        std::string joined = carry_ + std::string(bytes);
+        const std::size_t cut = joined.size() - IncompleteTail(joined);
+        valid_ = IsValidUtf8(std::string_view(joined).substr(0, cut));
+        carry_ = joined.substr(cut);
+    }
+    bool Valid() const { return valid_ && carry_.empty(); }
+
+private:
+    // The bytes at the end that begin a sequence the next piece may complete.
+    static std::size_t IncompleteTail(std::string_view bytes) {
+        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+            if ((byte & 0xC0) == 0x80) continue;
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            return length > back ? back : 0;
+        }
+        return 0;
+    }
+
+    std::string carry_;
+    bool valid_ = true;
+};
+
+std::string PageHead(const HeadText &text) {
+    StringSink head;
+    PageWriter writer(head);
+    EmitPageHead(writer, text.title, text.path);
+    writer.Flush();
+    return std::move(head.text);
 }
 
 }  // namespace
@@ -37,14 +74,25 @@ TextNotInCharset::TextNotInCharset(bool inTitle, PageCharset charset)
 
 ExtractedPage ExtractPage(const QString &indexPath, const QString &titleText) {
     const QByteArray fileName = QFile::encodeName(indexPath);
-    const std::string path(fileName.constData(), fileName.size());
     // A compiled help file is known by its first bytes, whatever its name.
-    const std::string indexBytes = chm::IsCompiledHelpFile(path) ? chm::ReadCompiledIndex(path) : ReadIndexFile(path);
-    if (IsValidUtf8(indexBytes)) {
-        if (std::optional<ExtractedPage> page = Compose(indexBytes, indexPath, titleText, PageCharset::Utf8))
-            return std::move(*page);
-    }
-    return *Compose(indexBytes, indexPath, titleText, PageCharset::Windows1252);
+    const std::unique_ptr<IndexSource> source =
+        chm::OpenIndex(std::string(fileName.constData(), fileName.size()));
+
+    // The page is composed once, with the window's text in UTF-8. The index's own bytes decide the
+    // character set: when they are not UTF-8 (or values cut at fixed byte positions split a UTF-8
+    // sequence), the page is shown in the 8-bit set, so no byte is lost, and only its head, which holds
+    // the window's text, is made again in that set.
+    const HeadText utf8 = EncodeHeadText(titleText, indexPath, PageCharset::Utf8);
+    Utf8Check index;
+    const TappedSource checked(*source, [&index](std::string_view chunk) { index.Feed(chunk); });
+    StringSink page;
+    Convert({IndexReader::Exact, PageFormat::Classic, utf8.title, utf8.path, std::nullopt}, checked, page);
+    if (index.Valid() && IsValidUtf8(page.text)) return {std::move(page.text), PageCharset::Utf8};
+
+    const std::string oldHead = PageHead(utf8);
+    page.text.replace(0, oldHead.size(),
+                      PageHead(EncodeHeadText(titleText, indexPath, PageCharset::Windows1252)));
+    return {std::move(page.text), PageCharset::Windows1252};
 }
 
 }  // namespace quorvel

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "PageText.h"
+#include "app/PageText.h"
 
 namespace quorvel {
 
@@ -19,8 +19,8 @@ struct ExtractedPage {
 class TextNotInCharset : public std::runtime_error {
 public:
     TextNotInCharset(bool inTitle, PageCharset charset);
-    bool inTitle() const { return inTitle_; }
-    PageCharset charset() const { return charset_; }
+    bool InTitle() const { return inTitle_; }
+    PageCharset Charset() const { return charset_; }
 
 private:
     bool inTitle_;

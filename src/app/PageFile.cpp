@@ -1,11 +1,11 @@
-#include "PageFile.h"
+#include "app/PageFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <memory>
 #include <stdexcept>
 
-#include "OutputFile.h"
+#include "index/page/OutputFile.h"
 
 namespace quorvel {
 

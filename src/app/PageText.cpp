@@ -1,4 +1,4 @@
-#include "PageText.h"
+#include "app/PageText.h"
 
 #include <QByteArrayView>
 #include <array>

@@ -1,4 +1,4 @@
-#include "SkinEngine.h"
+#include "app/SkinEngine.h"
 
 #include <QApplication>
 #include <QFile>
@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <algorithm>
+
+namespace quorvel {
 
 namespace {
 
@@ -30,20 +32,19 @@ bool IsForm(const QWidget *widget) {
 
 }  // namespace
 
-TsuiSkinEngine::TsuiSkinEngine(QWidget *owner) : QObject(owner), m_owner(owner) {
+TsuiSkinEngine::TsuiSkinEngine(QWidget *owner) : QObject(owner), owner_(owner) {
     loadSkin();
     // Seeing every Show lets the engine skin its owner on first show and each dialog as it opens.
     qApp->installEventFilter(this);
 }
 
 void TsuiSkinEngine::loadSkin() {
-    const QJsonObject colors =
-        QJsonDocument::fromJson(ReadResource(m_skinData + QStringLiteral("/skin.json")))
-            .object()[u"colors"]
-            .toObject();
-    QString sheet = QString::fromUtf8(ReadResource(m_skinData + QStringLiteral("/skin.qss")));
-    if (m_drawScrollBar)
-        sheet += QString::fromUtf8(ReadResource(m_skinData + QStringLiteral("/scrollbar.qss")));
+    const QJsonObject colors = QJsonDocument::fromJson(ReadResource(skinData_ + QStringLiteral("/skin.json")))
+                                   .object()[u"colors"]
+                                   .toObject();
+    QString sheet = QString::fromUtf8(ReadResource(skinData_ + QStringLiteral("/skin.qss")));
+    if (drawScrollBar_)
+        sheet += QString::fromUtf8(ReadResource(skinData_ + QStringLiteral("/scrollbar.qss")));
 
     // The sheet names colours as @name and pictures as @skin/file. Longest names go first so that
     // @textDisabled is not read as @text followed by "Disabled".
@@ -51,33 +52,34 @@ void TsuiSkinEngine::loadSkin() {
     std::sort(names.begin(), names.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &name : names) sheet.replace(QLatin1Char('@') + name, colors[name].toString());
-    sheet.replace(QStringLiteral("@skin"), m_skinData);
+    sheet.replace(QStringLiteral("@skin"), skinData_);
 
-    m_styleSheet = sheet;
-    m_windowColor = QColor(colors[u"window"].toString());
+    styleSheet_ = sheet;
+    windowColor_ = QColor(colors[u"window"].toString());
 }
 
-bool TsuiSkinEngine::keepsOwnLook(const QWidget *widget) const {
+bool TsuiSkinEngine::isTaggedToKeepOwnLook(const QWidget *widget) const {
     bool isNumber = false;
-    const int tag = widget->property(TagProperty).toInt(&isNumber);
-    return isNumber && tag == m_disabledTag;
+    const int tag = widget->property(kTagProperty).toInt(&isNumber);
+    return isNumber && tag == disabledTag_;
 }
 
-bool TsuiSkinEngine::holdsOwnLook(const QWidget *widget) const {
+bool TsuiSkinEngine::containsTaggedControl(const QWidget *widget) const {
     const QList<QWidget *> inside = widget->findChildren<QWidget *>();
-    return std::any_of(inside.begin(), inside.end(), [this](const QWidget *w) { return keepsOwnLook(w); });
+    return std::any_of(inside.begin(), inside.end(),
+                       [this](const QWidget *w) { return isTaggedToKeepOwnLook(w); });
 }
 
-void TsuiSkinEngine::RegisterForm(QWidget *form) {
+void TsuiSkinEngine::registerForm(QWidget *form) {
     if (!form) return;
-    if (!m_forms.contains(form)) m_forms.append(form);
-    if (!m_active || m_styleSheet.isEmpty() || keepsOwnLook(form) || IsSkinned(form)) return;
+    if (!forms_.contains(form)) forms_.append(form);
+    if (!active_ || styleSheet_.isEmpty() || isTaggedToKeepOwnLook(form) || isSkinned(form)) return;
 
     // The form's own background comes from its palette, not from a style sheet: a sheet set on the
     // form would reach every control in it, the ones tagged to keep their own look included.
     form->setProperty(kOriginalPaletteProperty, form->palette());
     QPalette palette = form->palette();
-    palette.setColor(QPalette::Window, m_windowColor);
+    palette.setColor(QPalette::Window, windowColor_);
     form->setPalette(palette);
     skinControls(form);
 }
@@ -85,22 +87,22 @@ void TsuiSkinEngine::RegisterForm(QWidget *form) {
 void TsuiSkinEngine::skinControls(QWidget *parent) {
     for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         // Windows it owns are skinned on their own, when they open or are registered.
-        if (child->isWindow() || keepsOwnLook(child)) continue;
-        if (holdsOwnLook(child)) {
+        if (child->isWindow() || isTaggedToKeepOwnLook(child)) continue;
+        if (containsTaggedControl(child)) {
             skinControls(child);
             continue;
         }
-        child->setStyleSheet(m_styleSheet);
+        child->setStyleSheet(styleSheet_);
         child->setProperty(kSkinnedProperty, true);
     }
 }
 
-bool TsuiSkinEngine::IsSkinned(const QWidget *form) const {
+bool TsuiSkinEngine::isSkinned(const QWidget *form) const {
     return form && form->property(kOriginalPaletteProperty).isValid();
 }
 
 void TsuiSkinEngine::unskinForm(QWidget *form) {
-    if (!IsSkinned(form)) return;
+    if (!isSkinned(form)) return;
     for (QWidget *control : form->findChildren<QWidget *>()) {
         if (control->isWindow() || !control->property(kSkinnedProperty).toBool()) continue;
         control->setStyleSheet(QString());
@@ -111,46 +113,48 @@ void TsuiSkinEngine::unskinForm(QWidget *form) {
 }
 
 void TsuiSkinEngine::reskinAll() {
-    m_forms.removeAll(nullptr);
-    for (const QPointer<QWidget> &form : m_forms) {
+    forms_.removeAll(nullptr);
+    for (const QPointer<QWidget> &form : forms_) {
         unskinForm(form);
-        RegisterForm(form);
+        registerForm(form);
     }
 }
 
 void TsuiSkinEngine::setActive(bool active) {
-    if (m_active == active) return;
-    m_active = active;
+    if (active_ == active) return;
+    active_ = active;
     reskinAll();
 }
 
 void TsuiSkinEngine::setSkinData(const QString &resourceFolder) {
-    if (m_skinData == resourceFolder) return;
-    m_skinData = resourceFolder;
+    if (skinData_ == resourceFolder) return;
+    skinData_ = resourceFolder;
     loadSkin();
     reskinAll();
 }
 
 void TsuiSkinEngine::setDrawScrollBar(bool on) {
-    if (m_drawScrollBar == on) return;
-    m_drawScrollBar = on;
+    if (drawScrollBar_ == on) return;
+    drawScrollBar_ = on;
     loadSkin();
     reskinAll();
 }
 
 bool TsuiSkinEngine::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() != QEvent::Show || !watched->isWidgetType() || !m_active)
+    if (event->type() != QEvent::Show || !watched->isWidgetType() || !active_)
         return QObject::eventFilter(watched, event);
 
     auto *widget = static_cast<QWidget *>(watched);
-    if (widget == m_owner && !m_ownerShown) {
-        m_ownerShown = true;
-        if (m_skinAllForms) {
+    if (widget == owner_ && !ownerShown_) {
+        ownerShown_ = true;
+        if (skinAllForms_) {
             for (QWidget *form : QApplication::topLevelWidgets())
-                if (IsForm(form) && !IsDialogBox(form)) RegisterForm(form);
+                if (IsForm(form) && !IsDialogBox(form)) registerForm(form);
         }
-    } else if (m_skinDialogs && widget->isWindow() && IsDialogBox(widget)) {
-        RegisterForm(widget);
+    } else if (skinDialogs_ && widget->isWindow() && IsDialogBox(widget)) {
+        registerForm(widget);
     }
     return QObject::eventFilter(watched, event);
 }
+
+}  // namespace quorvel

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QWidget>
 
+#include "about/SkinTag.h"
+
+namespace quorvel {
+
 class TsuiSkinEngine : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE setActive)
@@ -21,69 +25,68 @@ class TsuiSkinEngine : public QObject {
     Q_PROPERTY(QString ResSysMenuClose READ ResSysMenuClose WRITE setResSysMenuClose)
 
 public:
-    // A widget's tag is this dynamic int property; the one equal to DisabledTag keeps its own look.
-    static constexpr char TagProperty[] = "tag";
-
     // One engine per window: it skins that window when the window is first shown.
     explicit TsuiSkinEngine(QWidget *owner);
     Q_DISABLE_COPY_MOVE(TsuiSkinEngine)
 
     // Skins form and its controls now, except any control tagged DisabledTag and what it holds.
-    void RegisterForm(QWidget *form);
+    void registerForm(QWidget *form);
 
-    bool Active() const { return m_active; }
+    bool Active() const { return active_; }
     void setActive(bool active);
     // Where the built-in skin sits among the program's resources.
-    QString SkinData() const { return m_skinData; }
+    QString SkinData() const { return skinData_; }
     void setSkinData(const QString &resourceFolder);
-    bool SkinAllForms() const { return m_skinAllForms; }
-    void setSkinAllForms(bool on) { m_skinAllForms = on; }
-    bool SkinDialogs() const { return m_skinDialogs; }
-    void setSkinDialogs(bool on) { m_skinDialogs = on; }
-    bool DrawScrollBar() const { return m_drawScrollBar; }
+    bool SkinAllForms() const { return skinAllForms_; }
+    void setSkinAllForms(bool on) { skinAllForms_ = on; }
+    bool SkinDialogs() const { return skinDialogs_; }
+    void setSkinDialogs(bool on) { skinDialogs_ = on; }
+    bool DrawScrollBar() const { return drawScrollBar_; }
     void setDrawScrollBar(bool on);
-    int DisabledTag() const { return m_disabledTag; }
-    void setDisabledTag(int tag) { m_disabledTag = tag; }
+    int DisabledTag() const { return disabledTag_; }
+    void setDisabledTag(int tag) { disabledTag_ = tag; }
     // Texts of the window menu's commands, for a skinned caption's menu. Our windows keep the
     // desktop's own caption, so these are carried as settings only.
-    QString ResSysMenuMin() const { return m_resSysMenuMin; }
-    void setResSysMenuMin(const QString &text) { m_resSysMenuMin = text; }
-    QString ResSysMenuMax() const { return m_resSysMenuMax; }
-    void setResSysMenuMax(const QString &text) { m_resSysMenuMax = text; }
-    QString ResSysMenuClose() const { return m_resSysMenuClose; }
-    void setResSysMenuClose(const QString &text) { m_resSysMenuClose = text; }
+    QString ResSysMenuMin() const { return resSysMenuMin_; }
+    void setResSysMenuMin(const QString &text) { resSysMenuMin_ = text; }
+    QString ResSysMenuMax() const { return resSysMenuMax_; }
+    void setResSysMenuMax(const QString &text) { resSysMenuMax_ = text; }
+    QString ResSysMenuClose() const { return resSysMenuClose_; }
+    void setResSysMenuClose(const QString &text) { resSysMenuClose_ = text; }
 
     // The style sheet controls get, and the colour behind them; empty until a skin is loaded.
-    QString StyleSheet() const { return m_styleSheet; }
-    QColor WindowColor() const { return m_windowColor; }
+    QString styleSheet() const { return styleSheet_; }
+    QColor windowColor() const { return windowColor_; }
 
-    bool IsSkinned(const QWidget *form) const;
+    bool isSkinned(const QWidget *form) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadSkin();
-    bool keepsOwnLook(const QWidget *widget) const;
-    bool holdsOwnLook(const QWidget *widget) const;
+    bool isTaggedToKeepOwnLook(const QWidget *widget) const;
+    bool containsTaggedControl(const QWidget *widget) const;
     void skinControls(QWidget *parent);
     void unskinForm(QWidget *form);
     void reskinAll();
 
-    QPointer<QWidget> m_owner;
-    QList<QPointer<QWidget>> m_forms;
-    bool m_ownerShown = false;
+    QPointer<QWidget> owner_;
+    QList<QPointer<QWidget>> forms_;
+    bool ownerShown_ = false;
 
-    bool m_active = true;
-    QString m_skinData = QStringLiteral(":/skin");
-    bool m_skinAllForms = true;
-    bool m_skinDialogs = true;
-    bool m_drawScrollBar = true;
-    int m_disabledTag = 9999;
-    QString m_resSysMenuMin = QStringLiteral("Mi&nimize");
-    QString m_resSysMenuMax = QStringLiteral("Ma&ximize/Restore");
-    QString m_resSysMenuClose = QStringLiteral("&Close");
+    bool active_ = true;
+    QString skinData_ = QStringLiteral(":/skin");
+    bool skinAllForms_ = true;
+    bool skinDialogs_ = true;
+    bool drawScrollBar_ = true;
+    int disabledTag_ = kUnskinnedTag;
+    QString resSysMenuMin_ = QStringLiteral("Mi&nimize");
+    QString resSysMenuMax_ = QStringLiteral("Ma&ximize/Restore");
+    QString resSysMenuClose_ = QStringLiteral("&Close");
 
-    QString m_styleSheet;
-    QColor m_windowColor;
+    QString styleSheet_;
+    QColor windowColor_;
 };
+
+}  // namespace quorvel

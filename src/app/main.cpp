@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "HTMLMain.h"
 #include "about/Artwork.h"
+#include "app/HTMLMain.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ int main(int argc, char *argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setWindowIcon(QuorvelIcon());
+    QApplication::setWindowIcon(quorvel::QuorvelIcon());
     // Lets the desktop match the window to its launcher and icon.
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(QuorvelAppId));
-    TForm1 Form1;
+    QGuiApplication::setDesktopFileName(quorvel::AppId());
+    quorvel::TForm1 Form1;
     Form1.show();
     return QApplication::exec();
 }

@@ -10,14 +10,13 @@
 #include <optional>
 #include <ostream>
 
-#include "CompiledIndex.h"
-#include "Convert.h"
-#include "IndexFile.h"
-#include "OutputFile.h"
-#include "SitemapPage.h"
-#include "TopicFolder.h"
-#include "html5/Html5Page.h"
-#include "html5/TextDecoding.h"
+#include "index/Convert.h"
+#include "index/chm/CompiledHelp.h"
+#include "index/chm/CompiledIndex.h"
+#include "index/chm/OpenIndex.h"
+#include "index/chm/TopicFolder.h"
+#include "index/html5/TextDecoding.h"
+#include "index/page/OutputFile.h"
 
 namespace quorvel::cli {
 
@@ -25,7 +24,8 @@ namespace {
 
 constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
-    "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] [--encoding=NAME] [--verbose] [--index NAME] [--topics DIR [--force]] INDEX";
+    "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] "
+    "[--encoding=NAME] [--verbose] [--index NAME] [--topics DIR [--force]] INDEX";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
@@ -72,46 +72,40 @@ file (.chm, known by its first bytes): its keyword index is read.
 Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.
 )";
 
-enum class Reader { Sitemap, Exact };
-
 struct Options {
-    std::optional<std::string> title;
+    std::string title;
     std::optional<std::string> output;
-    Reader reader = Reader::Sitemap;
+    IndexReader reader = IndexReader::Sitemap;
+    PageFormat format = PageFormat::Classic;
     bool verbose = false;
-    bool html5 = false;
     std::optional<std::string> encoding;
     std::optional<std::string> indexName;  // in a compiled help file
     std::optional<std::string> topics;
     bool force = false;
     std::string index;
-    bool compiled = false;
 };
 
 class StreamSink final : public ByteSink {
 public:
     explicit StreamSink(std::ostream &out) : out_(out) {}
-    void Write(std::string_view bytes) override { out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+    void Write(std::string_view bytes) override {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
 
 private:
     std::ostream &out_;
 };
 
+// Whatever was written to standard output must have arrived: a full disk or a closed pipe is a failure.
+int Flushed(std::ostream &out, std::ostream &err) {
+    if (out.flush()) return kExitOk;
+    err << kProgram << ": write error\n";
+    return kExitFailure;
+}
+
 int UsageError(std::ostream &err, const std::string &problem) {
     err << kProgram << ": " << problem << " (" << kUsage << "; try 'hhk2html --help')\n";
     return kExitUsage;
-}
-
-// Hands standard input to consume in pieces until it ends or consume returns false.
-void ReadStandardInput(std::istream &in, const ChunkConsumer &consume) {
-    constexpr std::size_t kChunk = 256 * 1024;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
-    while (in) {
-        in.read(buffer.get(), kChunk);
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0 || !consume(std::string_view(buffer.get(), got))) break;
-    }
-    if (in.bad()) throw IndexReadError("-", "read error");
 }
 
 // "hhk2html: INDEX:LINE: message" (or "hhk2html: INDEX: message" for the whole index), one line each,
@@ -134,68 +128,6 @@ private:
     bool verbose_;
 };
 
-// The sitemap reader may need the input more than once, so standard input is spooled to an unnamed
-// file and read back from it like an index file: memory stays flat however much arrives.
-class StandardInputSpool {
-public:
-    explicit StandardInputSpool(std::istream &in) : fd_(OpenScratchFile()) {
-        ReadStandardInput(in, [this](std::string_view chunk) {
-            Append(chunk);
-            return true;
-        });
-    }
-    ~StandardInputSpool() { ::close(fd_); }
-    StandardInputSpool(const StandardInputSpool &) = delete;
-    StandardInputSpool &operator=(const StandardInputSpool &) = delete;
-
-    void Replay(const ChunkConsumer &consume) const {
-        if (::lseek(fd_, 0, SEEK_SET) != 0) throw IndexReadError("-", std::strerror(errno));
-        ReadDescriptorChunks(fd_, "-", consume);
-    }
-
-private:
-    void Append(std::string_view chunk) const {
-        while (!chunk.empty()) {
-            const ssize_t done = ::write(fd_, chunk.data(), chunk.size());
-            if (done < 0) {
-                if (errno == EINTR) continue;
-                throw IndexReadError("-", std::strerror(errno));
-            }
-            chunk.remove_prefix(static_cast<std::size_t>(done));
-        }
-    }
-
-    int fd_;
-};
-
-void ConvertSitemapIndex(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
-    const std::string title = options.title.value_or("");
-    WarningPrinter printer(err, options.index, options.verbose);
-    WarningSink *warnings = &printer;
-    if (options.index == "-") {
-        const StandardInputSpool spool(in);
-        ConvertSitemap([&spool](const ChunkConsumer &consume) { spool.Replay(consume); }, title, options.index, out,
-                       warnings);
-    } else {
-        ConvertSitemapFile(options.index, title, options.index, out, warnings);
-    }
-}
-
-// A compiled help file's index goes through the same readers, unpacked once into a scratch file.
-void ConvertCompiledHelp(const Options &options, ByteSink &out, std::ostream &err) {
-    const chm::CompiledIndex index(options.index, options.indexName);
-    const std::string title = options.title.value_or("");
-    WarningPrinter printer(err, options.index, options.verbose);
-    if (options.reader == Reader::Sitemap) {
-        ConvertSitemap([&index](const ChunkConsumer &consume) { index.Replay(consume); }, title, options.index, out,
-                       &printer);
-        return;
-    }
-    IndexConverter converter(out, title, options.index, &printer);
-    index.Replay([&converter](std::string_view chunk) { return converter.Feed(chunk); });
-    converter.Finish();
-}
-
 // Checks the index choice first, so that a file whose index cannot be read writes nothing.
 void WriteCompiledHelpTopics(const Options &options) {
     chm::CompiledHelp help(options.index);
@@ -203,46 +135,14 @@ void WriteCompiledHelpTopics(const Options &options) {
     chm::WriteTopics(help, *options.topics, options.force);
 }
 
-// The web page, from an index file, standard input or a compiled help file alike.
-void ConvertHtml5(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
-    WarningPrinter printer(err, options.index, options.verbose);
-    const std::string title = options.title.value_or("");
-    const html5::Html5Options html5Options{title, options.index, options.encoding};
-    if (options.compiled) {
-        const chm::CompiledIndex index(options.index, options.indexName);
-        html5::ConvertSitemapHtml5([&index](const ChunkConsumer &consume) { index.Replay(consume); }, html5Options,
-                                   out, &printer);
-    } else if (options.index == "-") {
-        const StandardInputSpool spool(in);
-        html5::ConvertSitemapHtml5([&spool](const ChunkConsumer &consume) { spool.Replay(consume); }, html5Options,
-                                   out, &printer);
-    } else {
-        html5::ConvertSitemapHtml5File(options.index, html5Options, out, &printer);
-    }
-}
-
+// Standard input, a compiled help file's index, or the index file itself, all read alike.
 void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
-    if (options.html5) {
-        ConvertHtml5(options, in, out, err);
-        return;
-    }
-    if (options.compiled) {
-        ConvertCompiledHelp(options, out, err);
-        return;
-    }
-    if (options.reader == Reader::Sitemap) {
-        ConvertSitemapIndex(options, in, out, err);
-        return;
-    }
-    const std::string title = options.title.value_or("");
+    const std::unique_ptr<IndexSource> source = options.index == "-"
+                                                    ? std::make_unique<StreamSource>(in, options.index)
+                                                    : chm::OpenIndex(options.index, options.indexName);
     WarningPrinter printer(err, options.index, options.verbose);
-    if (options.index == "-") {
-        IndexConverter converter(out, title, options.index, &printer);
-        ReadStandardInput(in, [&converter](std::string_view chunk) { return converter.Feed(chunk); });
-        converter.Finish();
-    } else {
-        ConvertIndexFile(options.index, title, options.index, out, &printer);
-    }
+    quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding},
+                     *source, out, &printer);
 }
 
 }  // namespace
@@ -278,47 +178,71 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
         const int c = ::getopt_long(argc, argv.data(), ":t:o:h", kLongOptions, nullptr);
         if (c == -1) break;
         switch (c) {
-            case 't': options.title = optarg; break;
-            case 'o': options.output = optarg; break;
-            case 'h': out << kHelp; return kExitOk;
-            case kVersion: out << "hhk2html (Quorvel) " << QUORVEL_VERSION << '\n'; return kExitOk;
+            case 't':
+                options.title = optarg;
+                break;
+            case 'o':
+                options.output = optarg;
+                break;
+            case 'h':
+                out << kHelp;
+                return Flushed(out, err);
+            case kVersion:
+                out << "hhk2html (Quorvel) " << QUORVEL_VERSION << '\n';
+                return Flushed(out, err);
             case kReader:
                 if (std::string_view(optarg) == "sitemap") {
-                    options.reader = Reader::Sitemap;
+                    options.reader = IndexReader::Sitemap;
                 } else if (std::string_view(optarg) == "exact") {
-                    options.reader = Reader::Exact;
+                    options.reader = IndexReader::Exact;
                 } else {
                     return UsageError(err, "invalid reader '" + std::string(optarg) + "' (sitemap or exact)");
                 }
                 break;
-            case kVerbose: options.verbose = true; break;
+            case kVerbose:
+                options.verbose = true;
+                break;
             case kFormat:
                 if (std::string_view(optarg) == "classic" || std::string_view(optarg) == "html5") {
-                    options.html5 = std::string_view(optarg) == "html5";
+                    options.format =
+                        std::string_view(optarg) == "html5" ? PageFormat::Html5 : PageFormat::Classic;
                 } else {
                     return UsageError(err, "invalid format '" + std::string(optarg) + "' (classic or html5)");
                 }
                 break;
-            case kEncoding: options.encoding = optarg; break;
-            case kIndex: options.indexName = optarg; break;
-            case kTopics: options.topics = optarg; break;
-            case kForce: options.force = true; break;
-            case ':': return UsageError(err, "option '" + std::string(argv[optind - 1]) + "' requires an argument");
+            case kEncoding:
+                options.encoding = optarg;
+                break;
+            case kIndex:
+                options.indexName = optarg;
+                break;
+            case kTopics:
+                options.topics = optarg;
+                break;
+            case kForce:
+                options.force = true;
+                break;
+            case ':':
+                return UsageError(err, "option '" + std::string(argv[static_cast<std::size_t>(optind) - 1]) +
+                                           "' requires an argument");
             default: {
                 const std::string bad = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
-                                                    : std::string(argv[optind - 1]);
+                                                    : std::string(argv[static_cast<std::size_t>(optind) - 1]);
                 return UsageError(err, "unrecognized option '" + bad + "'");
             }
         }
     }
     // getopt_long has moved the operands behind the options in argv, not in storage: read them from argv.
     if (optind >= argc) return UsageError(err, "missing INDEX operand");
-    if (argc - optind > 1) return UsageError(err, "extra operand '" + std::string(argv[optind + 1]) + "'");
-    options.index = argv[optind];
+    if (argc - optind > 1)
+        return UsageError(err,
+                          "extra operand '" + std::string(argv[static_cast<std::size_t>(optind) + 1]) + "'");
+    options.index = argv[static_cast<std::size_t>(optind)];
     if (options.force && !options.topics) return UsageError(err, "--force is for --topics");
-    if (options.html5 && options.reader == Reader::Exact)
+    const bool html5 = options.format == PageFormat::Html5;
+    if (html5 && options.reader == IndexReader::Exact)
         return UsageError(err, "--format=html5 reads with the sitemap reader, not --reader=exact");
-    if (options.encoding && !options.html5) return UsageError(err, "--encoding is for --format=html5");
+    if (options.encoding && !html5) return UsageError(err, "--encoding is for --format=html5");
     if (options.encoding) {
         try {
             const html5::Codec known(*options.encoding);
@@ -328,15 +252,16 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     }
 
     try {
-        options.compiled = options.index != "-" && chm::IsCompiledHelpFile(options.index);
-        if ((options.indexName || options.topics) && !options.compiled)
+        const bool compiled = options.index != "-" && chm::IsCompiledHelpFile(options.index);
+        if ((options.indexName || options.topics) && !compiled)
             return UsageError(err, "--index and --topics need a compiled help file (.chm) as INDEX");
         if (options.topics) WriteCompiledHelpTopics(options);
         if (options.output) {
             RemoveOutputLeftoversOnFatalSignals();
             OutputFile file(*options.output);
             if (options.index != "-" && file.Target().IsSameFileAs(options.index)) {
-                err << kProgram << ": '" << options.index << "' and '" << *options.output << "' are the same file\n";
+                err << kProgram << ": '" << options.index << "' and '" << *options.output
+                    << "' are the same file\n";
                 return kExitFailure;
             }
             Convert(options, in, file, err);
@@ -344,11 +269,7 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
         } else {
             StreamSink stream(out);
             Convert(options, in, stream, err);
-            out.flush();
-            if (!out) {
-                err << kProgram << ": write error\n";
-                return kExitFailure;
-            }
+            return Flushed(out, err);
         }
     } catch (const std::exception &error) {
         err << kProgram << ": " << error.what() << '\n';

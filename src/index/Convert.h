@@ -1,89 +1,64 @@
-// The whole conversion as one stream: index bytes in, page bytes out. Records and rows flow through
-// small windows straight into the page, so memory stays flat however large the index is. The window,
-// the converter, the benchmark and the fuzzer all go through here.
+// The one entry point of every conversion: the window, hhk2html, the benchmarks and the fuzzers all
+// come here. Options name the reader and the page format; the source says where the index's bytes come
+// from (source/IndexSource.h, chm/OpenIndex.h); the page goes to a byte sink.
+//
+// The layers, each using only those below it:
+//   page/     page lines, escaping, the page writer, byte sinks, output files, warnings
+//   source/   reading an index's bytes
+//   exact/, sitemap/   the two readers, side by side, each writing the classic page
+//   html5/    the web page, written from the sitemap reader's entries
+//   this file
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "EntryTable.h"
-#include "IndexPage.h"
-#include "IndexRecords.h"
-#include "Warnings.h"
+#include "index/page/ByteSink.h"
+#include "index/page/Warnings.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel {
 
-class ByteSink {
-public:
-    virtual ~ByteSink() = default;
-    virtual void Write(std::string_view bytes) = 0;
+enum class IndexReader {
+    Sitemap,  // reads any index as an HTML parser would
+    Exact,    // the window's reader: the classic layout, byte for byte as it has always been read
 };
 
-class StringSink final : public ByteSink {
-public:
-    void Write(std::string_view bytes) override { text.append(bytes); }
-    std::string text;
+enum class PageFormat {
+    Classic,  // the plain page of headings and links
+    Html5,    // the page for the web; read with the sitemap reader
 };
 
-// Writes page lines and rows as bytes, handing them to the sink in large blocks.
-class PageWriter final : public PageLineSink, public RowSink {
-public:
-    explicit PageWriter(ByteSink &out);
-
-    void Line(std::initializer_list<PagePiece> pieces) override;
-    void OnRow(const EntryRow &row) override {
-        if (row.Kind != EntryKind::None) ++rowsShown_;
-        EmitRowLines(*this, row);
-    }
-    void Flush();
-
-    // Rows that gave the page a line.
-    std::size_t RowsShown() const { return rowsShown_; }
-
-private:
-    static constexpr std::size_t kBlock = 256 * 1024;
-
-    // A line that does not fit the block goes through it in slices.
-    void WriteLongLine(std::initializer_list<PagePiece> pieces);
-    char *Room(std::size_t size);
-
-    ByteSink &out_;
-    // A fixed block, reused: lines are copied in with no size checks beyond one per line.
-    std::unique_ptr<char[]> block_;
-    std::size_t used_ = 0;
-    std::size_t rowsShown_ = 0;
+struct ConvertOptions {
+    IndexReader reader = IndexReader::Sitemap;
+    PageFormat format = PageFormat::Classic;
+    std::string_view title;      // HTML text; empty gives the default title naming indexPath
+    std::string_view indexPath;  // as the user gave it
+    // For the web page: the encoding of an index that is not UTF-8.
+    std::optional<std::string> encoding;
 };
 
-class IndexConverter {
-public:
-    // An empty titleText gives the default title naming indexPath. warnings, when given, hears of an
-    // index that gives no entries.
-    IndexConverter(ByteSink &out, std::string_view titleText, std::string_view indexPath,
-                   WarningSink *warnings = nullptr);
+// Throws IndexReadError from the source, html5::UnknownEncodingError for an encoding the C library does
+// not know, and std::invalid_argument for the web page with the exact reader. warnings, when given,
+// hears what the reader lost, recovered or (if it wants) passed over, and of an index with no entries.
+void Convert(const ConvertOptions &options, const IndexSource &source, ByteSink &out,
+             WarningSink *warnings = nullptr);
 
-    // Returns false once the index has ended and further bytes would be ignored.
-    bool Feed(std::string_view bytes) {
-        sawInput_ = sawInput_ || !bytes.empty();
-        return reader_.Feed(bytes);
-    }
-    // Ends the input and writes the rest of the page.
-    void Finish();
+// The page of bytes held in memory.
+std::string ConvertBytes(const ConvertOptions &options, std::string_view indexBytes,
+                         WarningSink *warnings = nullptr);
 
-    std::size_t CompletedRows() const { return classifier_.CompletedRows(); }
-
-private:
-    PageWriter writer_;
-    EntryClassifier classifier_;
-    RecordReader reader_;
-    WarningSink *warnings_;
-    bool sawInput_ = false;
-};
-
-std::string ConvertIndexBytes(std::string_view indexBytes, std::string_view titleText, std::string_view indexPath);
-
-// Streams the regular file at path into out. Throws IndexReadError; nothing of the tail is written then.
-void ConvertIndexFile(const std::string &path, std::string_view titleText, std::string_view indexPath, ByteSink &out,
-                      WarningSink *warnings = nullptr);
+// Shorthands for the classic page of bytes in memory, by reader.
+inline std::string ConvertIndexBytes(std::string_view indexBytes, std::string_view title,
+                                     std::string_view indexPath, WarningSink *warnings = nullptr) {
+    return ConvertBytes({IndexReader::Exact, PageFormat::Classic, title, indexPath, std::nullopt}, indexBytes,
+                        warnings);
+}
+inline std::string ConvertSitemapBytes(std::string_view indexBytes, std::string_view title,
+                                       std::string_view indexPath, WarningSink *warnings = nullptr) {
+    return ConvertBytes({IndexReader::Sitemap, PageFormat::Classic, title, indexPath, std::nullopt},
+                        indexBytes, warnings);
+}
 
 }  // namespace quorvel

@@ -12,11 +12,11 @@ class UrlRecorder : public QObject {
     Q_OBJECT
 
 public:
-    explicit UrlRecorder(const QStringList &schemes) : m_schemes(schemes) {
-        for (const QString &scheme : m_schemes) QDesktopServices::setUrlHandler(scheme, this, "open");
+    explicit UrlRecorder(const QStringList &schemes) : schemes_(schemes) {
+        for (const QString &scheme : schemes_) QDesktopServices::setUrlHandler(scheme, this, "open");
     }
     ~UrlRecorder() override {
-        for (const QString &scheme : m_schemes) QDesktopServices::unsetUrlHandler(scheme);
+        for (const QString &scheme : schemes_) QDesktopServices::unsetUrlHandler(scheme);
     }
     Q_DISABLE_COPY_MOVE(UrlRecorder)
 
@@ -26,5 +26,5 @@ public slots:
     void open(const QUrl &url) { opened.append(url); }
 
 private:
-    QStringList m_schemes;
+    QStringList schemes_;
 };

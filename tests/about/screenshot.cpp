@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "HTMLMain.h"
 #include "about/Artwork.h"
+#include "app/HTMLMain.h"
+
+using namespace quorvel;
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);

@@ -10,10 +10,14 @@
 #include <functional>
 #include <memory>
 
+#include "ClosingWays.h"
 #include "UrlRecorder.h"
 #include "about/About.h"
 #include "about/Artwork.h"
 #include "about/CLabels.h"
+#include "about/SkinTag.h"
+
+using namespace quorvel;
 
 namespace {
 const QString kContact = QStringLiteral(QUORVEL_CONTACT_EMAIL);
@@ -42,7 +46,7 @@ private slots:
 private:
     template <typename T = QWidget>
     T *control(const char *name) const {
-        auto *w = form->findChild<T *>(QLatin1String(name));
+        auto *w = form_->findChild<T *>(QLatin1String(name));
         if (!w) qWarning("no control %s", name);
         return w;
     }
@@ -50,44 +54,44 @@ private:
     int runModal(const std::function<void()> &act, int graceMs = 2000);
     static constexpr int kStillOpen = 42;
 
-    QWidget *owner = nullptr;
-    TForm2 *form = nullptr;
+    QWidget *owner_ = nullptr;
+    TForm2 *form_ = nullptr;
 };
 
 void TestAbout::init() {
-    owner = new QWidget;
-    owner->resize(400, 300);
-    owner->show();
-    QVERIFY(QTest::qWaitForWindowExposed(owner));
-    form = new TForm2(owner);
+    owner_ = new QWidget;
+    owner_->resize(400, 300);
+    owner_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(owner_));
+    form_ = new TForm2(owner_);
 }
 
 void TestAbout::cleanup() {
-    delete owner;
+    delete owner_;
 }
 
 void TestAbout::windowSettings() {
-    QCOMPARE(form->objectName(), QStringLiteral("Form2"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("About Quorvel"));
-    QCOMPARE(form->parentWidget(), owner);
-    QCOMPARE(form->size(), QSize(337, 195));
-    QCOMPARE(form->minimumSize(), QSize(337, 195));
-    QCOMPARE(form->maximumSize(), QSize(337, 195));
-    const Qt::WindowFlags flags = form->windowFlags();
+    QCOMPARE(form_->objectName(), QStringLiteral("Form2"));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("About Quorvel"));
+    QCOMPARE(form_->parentWidget(), owner_);
+    QCOMPARE(form_->size(), QSize(337, 195));
+    QCOMPARE(form_->minimumSize(), QSize(337, 195));
+    QCOMPARE(form_->maximumSize(), QSize(337, 195));
+    const Qt::WindowFlags flags = form_->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
-    QCOMPARE(form->font().pixelSize(), 11);
-    QVERIFY(form->font().bold());
+    QCOMPARE(form_->font().pixelSize(), 11);
+    QVERIFY(form_->font().bold());
 
     // Centred on the screen, not on its owner, which sits in a corner.
-    owner->move(0, 0);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    const QPoint centre = form->screen()->availableGeometry().center();
-    QCOMPARE(form->geometry().center(), centre);
+    owner_->move(0, 0);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+    const QPoint centre = form_->screen()->availableGeometry().center();
+    QCOMPARE(form_->geometry().center(), centre);
 }
 
 void TestAbout::controls_data() {
@@ -107,7 +111,7 @@ void TestAbout::controls_data() {
     row("Label3", "QLabel", {144, 104, 185, 26},
         QStringLiteral("HTML file generator to convert structured .hhk files to .htm"));
     row("Label6", "QLabel", {8, 152, 175, 13}, QStringLiteral("Questions / Problems?  Email :"));
-    row("OHUrlLabel1", "TOHUrlLabel", {40, 172, 103, 13}, kContact);
+    row("OHUrlLabel1", "quorvel::TOHUrlLabel", {40, 172, 103, 13}, kContact);
     row("btnClose", "QPushButton", {224, 160, 107, 25}, QStringLiteral("&Close"));
 }
 
@@ -124,7 +128,7 @@ void TestAbout::controls() {
     QCOMPARE(w->pos(), least.topLeft());
     QVERIFY(w->width() >= least.width());
     QVERIFY(w->height() >= least.height());
-    QVERIFY2(form->rect().contains(w->geometry()), "control runs off the window");
+    QVERIFY2(form_->rect().contains(w->geometry()), "control runs off the window");
 
     if (auto *l = qobject_cast<QLabel *>(w)) {
         if (!text.isEmpty()) QCOMPARE(l->text(), text);
@@ -207,15 +211,15 @@ void TestAbout::linkLabel() {
     QCOMPARE(link->text(), kContact);
     QCOMPARE(link->URL(),
              QStringLiteral("mailto:") + kContact + QStringLiteral("?subject=Quorvel Question/Comment"));
-    QCOMPARE(link->property("tag").toInt(), 9999);
+    QCOMPARE(link->property(kTagProperty).toInt(), kUnskinnedTag);
     QCOMPARE(link->fontColor(), QColor(0, 0, 255));
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
 }
 
 void TestAbout::linkClickOpensMailOnce() {
     UrlRecorder recorder({QStringLiteral("mailto")});
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     auto *link = control<TOHUrlLabel>("OHUrlLabel1");
     QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
     QCOMPARE(recorder.opened.size(), 1);
@@ -224,42 +228,25 @@ void TestAbout::linkClickOpensMailOnce() {
     QCOMPARE(url.path(), kContact);
     QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
              QStringLiteral("Quorvel Question/Comment"));
-    QVERIFY(form->isVisible());
+    QVERIFY(form_->isVisible());
 }
 
 void TestAbout::onlyCloseTakesFocus() {
-    for (QWidget *w : form->findChildren<QWidget *>()) {
+    for (QWidget *w : form_->findChildren<QWidget *>()) {
         if (w->objectName() == QLatin1String("btnClose"))
             QVERIFY(w->focusPolicy() & Qt::TabFocus);
         else
             QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
     }
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    QCOMPARE(form->focusWidget(), control("btnClose"));
-    QTest::keyClick(form, Qt::Key_Tab);
-    QCOMPARE(form->focusWidget(), control("btnClose"));
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    QCOMPARE(form_->focusWidget(), control("btnClose"));
+    QTest::keyClick(form_, Qt::Key_Tab);
+    QCOMPARE(form_->focusWidget(), control("btnClose"));
 }
 
 void TestAbout::closing_data() {
-    QTest::addColumn<std::function<void(TForm2 *)>>("act");
-    QTest::addColumn<int>("result");
-
-    auto button = [](TForm2 *f) { return f->findChild<QPushButton *>(QStringLiteral("btnClose")); };
-    QTest::newRow("btnClose clicked")
-        << std::function<void(TForm2 *)>([=](TForm2 *f) { QTest::mouseClick(button(f), Qt::LeftButton); })
-        << int(QDialog::Accepted);
-    QTest::newRow("Space on btnClose")
-        << std::function<void(TForm2 *)>([=](TForm2 *f) { QTest::keyClick(button(f), Qt::Key_Space); })
-        << int(QDialog::Accepted);
-    QTest::newRow("Enter on btnClose")
-        << std::function<void(TForm2 *)>([=](TForm2 *f) { QTest::keyClick(button(f), Qt::Key_Return); })
-        << int(QDialog::Accepted);
-    QTest::newRow("Alt+C") << std::function<void(TForm2 *)>([](TForm2 *f) {
-        QTest::keyClick(f, Qt::Key_C, Qt::AltModifier);
-    }) << int(QDialog::Accepted);
-    QTest::newRow("close box") << std::function<void(TForm2 *)>([](TForm2 *f) { f->close(); })
-                               << int(QDialog::Rejected);
+    AddClosingRows();
 }
 
 // Runs the window modally as the About command does; `act` runs once it is up and active.
@@ -267,29 +254,29 @@ void TestAbout::closing_data() {
 // The timers belong to the window, so none outlives the test, and a check that fails before act
 // still has the window closed rather than its loop left running.
 int TestAbout::runModal(const std::function<void()> &act, int graceMs) {
-    QTimer::singleShot(0, form, [&] {
-        QTimer::singleShot(10000, form, [this] { form->done(kStillOpen); });
-        QTRY_COMPARE(QApplication::activeWindow(), form);
-        QCOMPARE(QApplication::activeModalWidget(), form);
+    QTimer::singleShot(0, form_, [&] {
+        QTimer::singleShot(10000, form_, [this] { form_->done(kStillOpen); });
+        QTRY_COMPARE(QApplication::activeWindow(), form_);
+        QCOMPARE(QApplication::activeModalWidget(), form_);
         act();
-        QTimer::singleShot(graceMs, form, [this] { form->done(kStillOpen); });
+        QTimer::singleShot(graceMs, form_, [this] { form_->done(kStillOpen); });
     });
-    return form->exec();
+    return form_->exec();
 }
 
 void TestAbout::closing() {
-    QFETCH(std::function<void(TForm2 *)>, act);
+    QFETCH(CloseAbout, close);
     QFETCH(int, result);
 
-    QCOMPARE(runModal([&] { act(form); }), result);
-    QVERIFY(!form->isVisible());
+    QCOMPARE(runModal([&] { close(form_); }), result);
+    QVERIFY(!form_->isVisible());
 }
 
 void TestAbout::escapeDoesNotClose() {
     const int result = runModal(
         [&] {
-            QTest::keyClick(form, Qt::Key_Escape);
-            QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(form_, Qt::Key_Escape);
+            QTest::keyClick(form_->focusWidget(), Qt::Key_Escape);
         },
         300);
     QCOMPARE(result, kStillOpen);

@@ -10,11 +10,15 @@
 #include <functional>
 #include <memory>
 
-#include "HTMLMain.h"
-#include "SkinEngine.h"
+#include "ClosingWays.h"
+#include "SkinLook.h"
 #include "UrlRecorder.h"
 #include "about/About.h"
 #include "about/CLabels.h"
+#include "app/HTMLMain.h"
+#include "app/SkinEngine.h"
+
+using namespace quorvel;
 
 class TestAboutCommand : public QObject {
     Q_OBJECT
@@ -33,39 +37,39 @@ private:
 
     template <typename T = QWidget>
     T *control(const char *name) const {
-        return main->findChild<T *>(QLatin1String(name));
+        return main_->findChild<T *>(QLatin1String(name));
     }
 
-    std::unique_ptr<TForm1> main;
-    bool leftOpen = false;
+    std::unique_ptr<TForm1> main_;
+    bool leftOpen_ = false;
 };
 
 void TestAboutCommand::init() {
-    main = std::make_unique<TForm1>();
-    main->show();
-    QVERIFY(QTest::qWaitForWindowActive(main.get()));
-    leftOpen = false;
+    main_ = std::make_unique<TForm1>();
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    leftOpen_ = false;
 }
 
 void TestAboutCommand::cleanup() {
-    main.reset();
+    main_.reset();
 }
 
 void TestAboutCommand::pressAbout(const std::function<void(TForm2 *)> &whileOpen) {
     // The timers belong to the main window, so none outlives the test, and a check that fails
     // before whileOpen is done still has the window closed rather than its loop left running.
-    QTimer::singleShot(0, main.get(), [this, whileOpen] {
+    QTimer::singleShot(0, main_.get(), [this, whileOpen] {
         QPointer<QWidget> opened(QApplication::activeModalWidget());
-        QTimer::singleShot(10000, main.get(), [opened] {
+        QTimer::singleShot(10000, main_.get(), [opened] {
             if (opened) opened->close();
         });
         auto *about = qobject_cast<TForm2 *>(opened.data());
         QVERIFY2(about, "the About command opened no modal window");
         QTRY_COMPARE(QApplication::activeWindow(), about);
         whileOpen(about);
-        QTimer::singleShot(2000, main.get(), [this, opened] {
+        QTimer::singleShot(2000, main_.get(), [this, opened] {
             if (opened && opened->isVisible()) {
-                leftOpen = true;
+                leftOpen_ = true;
                 opened->close();
             }
         });
@@ -75,12 +79,12 @@ void TestAboutCommand::pressAbout(const std::function<void(TForm2 *)> &whileOpen
 }
 
 void TestAboutCommand::opensModalAndSkinned() {
-    auto *engine = main->findChild<TsuiSkinEngine *>();
+    auto *engine = main_->findChild<TsuiSkinEngine *>();
     QVERIFY(engine);
     int opened = 0;
     pressAbout([&](TForm2 *about) {
         ++opened;
-        QCOMPARE(about->parentWidget(), main.get());
+        QCOMPARE(about->parentWidget(), main_.get());
         QVERIFY(about->isModal());
         QCOMPARE(QApplication::activeModalWidget(), about);
         // The main window is blocked: a click on About there opens nothing. A second window that
@@ -102,12 +106,8 @@ void TestAboutCommand::opensModalAndSkinned() {
         QVERIFY(!secondOpened);
         QCOMPARE(QApplication::activeModalWidget(), about);
 
-        QVERIFY(engine->IsSkinned(about));
-        for (const char *name : {"Label1", "Label3", "btnClose"})
-            QVERIFY2(!about->findChild<QWidget *>(QLatin1String(name))->styleSheet().isEmpty(), name);
+        QCOMPARE(AboutLookFaults(*engine, about), QStringList());
         auto *link = about->findChild<TOHUrlLabel *>(QStringLiteral("OHUrlLabel1"));
-        QCOMPARE(link->styleSheet(), QString());
-        QCOMPARE(link->fontColor(), QColor(0, 0, 255));
         // The skin's label colour does not reach the link, which still answers the pointer.
         UrlRecorder recorder({QStringLiteral("mailto")});
         QTest::mouseMove(about, QPoint(2, 2));
@@ -120,28 +120,15 @@ void TestAboutCommand::opensModalAndSkinned() {
         QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     });
     QCOMPARE(opened, 1);
-    QVERIFY(!leftOpen);
+    QVERIFY(!leftOpen_);
 }
 
 void TestAboutCommand::closing_data() {
-    QTest::addColumn<std::function<void(TForm2 *)>>("close");
-
-    using Close = std::function<void(TForm2 *)>;
-    auto button = [](TForm2 *f) { return f->findChild<QPushButton *>(QStringLiteral("btnClose")); };
-    QTest::newRow("btnClose") << Close([=](TForm2 *f) { QTest::mouseClick(button(f), Qt::LeftButton); });
-    QTest::newRow("Alt+C") << Close([](TForm2 *f) { QTest::keyClick(f, Qt::Key_C, Qt::AltModifier); });
-    QTest::newRow("Enter on btnClose")
-        << Close([=](TForm2 *f) { QTest::keyClick(button(f), Qt::Key_Return); });
-    QTest::newRow("close box") << Close([](TForm2 *f) { f->close(); });
-    QTest::newRow("Esc first, then close box") << Close([](TForm2 *f) {
-        QTest::keyClick(f, Qt::Key_Escape);
-        QVERIFY(f->isVisible());
-        f->close();
-    });
+    AddClosingRows();
 }
 
 void TestAboutCommand::closing() {
-    QFETCH(std::function<void(TForm2 *)>, close);
+    QFETCH(CloseAbout, close);
 
     control<QLineEdit>("edTitle")->setText(QStringLiteral("A title"));
     control<QLineEdit>("edHHKFile")->setText(QStringLiteral("/tmp/some index.hhk"));
@@ -157,19 +144,19 @@ void TestAboutCommand::closing() {
         opened = about;
         close(about);
     });
-    QVERIFY(!leftOpen);
+    QVERIFY(!leftOpen_);
     QVERIFY(!opened || !opened->isVisible());
     // Nothing of it stays behind once the loop has run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(opened.isNull());
-    QVERIFY(main->findChildren<TForm2 *>().isEmpty());
+    QVERIFY(main_->findChildren<TForm2 *>().isEmpty());
 
     // Focus goes back to the button that opened it. The offscreen platform, unlike a window
     // manager, does not reactivate the main window by itself.
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QCOMPARE(main->focusWidget(), control("btnAbout"));
-    main->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), main.get());
+    QCOMPARE(main_->focusWidget(), control("btnAbout"));
+    main_->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), main_.get());
     QCOMPARE(QApplication::focusWidget(), control("btnAbout"));
     QCOMPARE(control<QLineEdit>("edTitle")->text(), QStringLiteral("A title"));
     QCOMPARE(control<QLineEdit>("edHHKFile")->text(), QStringLiteral("/tmp/some index.hhk"));

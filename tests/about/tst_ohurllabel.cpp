@@ -10,6 +10,8 @@
 #include "UrlRecorder.h"
 #include "about/CLabels.h"
 
+using namespace quorvel;
+
 namespace {
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
@@ -36,36 +38,36 @@ private:
     void run(const QStringList &steps);
     QPoint point(const QString &where) const;
 
-    QWidget *host = nullptr;
-    TOHUrlLabel *label = nullptr;
-    UrlRecorder *recorder = nullptr;
-    Qt::MouseButtons held;
+    QWidget *host_ = nullptr;
+    TOHUrlLabel *label_ = nullptr;
+    UrlRecorder *recorder_ = nullptr;
+    Qt::MouseButtons held_;
 };
 
 void TestOHUrlLabel::init() {
-    host = new QWidget;
-    host->resize(300, 120);
-    label = new TOHUrlLabel(host);
-    label->setText(QStringLiteral("quorveltest:caption"));
-    label->setGeometry(60, 40, 120, 20);
-    label->setURL(QStringLiteral("quorveltest:target"));
+    host_ = new QWidget;
+    host_->resize(300, 120);
+    label_ = new TOHUrlLabel(host_);
+    label_->setText(QStringLiteral("quorveltest:caption"));
+    label_->setGeometry(60, 40, 120, 20);
+    label_->setURL(QStringLiteral("quorveltest:target"));
     // Distinct hover and press colours, so the table tells every colour apart.
-    label->setHotColor(kHot);
-    label->setALinkColor(kActive);
-    recorder = new UrlRecorder({QStringLiteral("quorveltest")});
-    host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(host));
-    QTest::mouseMove(host, QPoint(5, 5));
+    label_->setHotColor(kHot);
+    label_->setALinkColor(kActive);
+    recorder_ = new UrlRecorder({QStringLiteral("quorveltest")});
+    host_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host_));
+    QTest::mouseMove(host_, QPoint(5, 5));
 }
 
 void TestOHUrlLabel::cleanup() {
     // Leave the pointer off the label with no button held, so the next label starts untouched.
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
-        if (held & button) QTest::mouseRelease(host, button, {}, QPoint(5, 5));
-    held = {};
-    QTest::mouseMove(host, QPoint(5, 5));
-    delete recorder;
-    delete host;
+        if (held_ & button) QTest::mouseRelease(host_, button, {}, QPoint(5, 5));
+    held_ = {};
+    QTest::mouseMove(host_, QPoint(5, 5));
+    delete recorder_;
+    delete host_;
 }
 
 void TestOHUrlLabel::defaults() {
@@ -88,7 +90,7 @@ void TestOHUrlLabel::defaults() {
 
 // A point in the label's coordinates: "mid", or "X,Y" where W and H stand for width and height.
 QPoint TestOHUrlLabel::point(const QString &where) const {
-    if (where == QLatin1String("mid")) return label->rect().center();
+    if (where == QLatin1String("mid")) return label_->rect().center();
     auto coord = [](QString s, int size) {
         s.replace(QLatin1Char('W'), QString::number(size)).replace(QLatin1Char('H'), QString::number(size));
         int sum = 0;
@@ -96,7 +98,7 @@ QPoint TestOHUrlLabel::point(const QString &where) const {
         return sum;
     };
     const QStringList xy = where.split(QLatin1Char(','));
-    return {coord(xy[0], label->width()), coord(xy[1], label->height())};
+    return {coord(xy[0], label_->width()), coord(xy[1], label_->height())};
 }
 
 // Steps: enter, leave, press [right], release [POINT], font/link/vlink COLOUR (set in code).
@@ -107,37 +109,37 @@ void TestOHUrlLabel::run(const QStringList &steps) {
         const QStringList w = step.split(QLatin1Char(' '));
         const QString &verb = w[0];
         if (verb == QLatin1String("enter")) {
-            QTest::mouseMove(label, point(QStringLiteral("mid")));
+            QTest::mouseMove(label_, point(QStringLiteral("mid")));
         } else if (verb == QLatin1String("enter!")) {
-            const QPointF mid = label->rect().center();
-            QEnterEvent crossing(mid, label->mapTo(host, mid), label->mapToGlobal(mid));
-            QCoreApplication::sendEvent(label, &crossing);
+            const QPointF mid = label_->rect().center();
+            QEnterEvent crossing(mid, label_->mapTo(host_, mid), label_->mapToGlobal(mid));
+            QCoreApplication::sendEvent(label_, &crossing);
         } else if (verb == QLatin1String("leave!")) {
             QEvent crossing(QEvent::Leave);
-            QCoreApplication::sendEvent(label, &crossing);
+            QCoreApplication::sendEvent(label_, &crossing);
         } else if (verb == QLatin1String("leave")) {
-            QTest::mouseMove(host, QPoint(5, 5));
+            QTest::mouseMove(host_, QPoint(5, 5));
         } else if (verb == QLatin1String("press")) {
             const Qt::MouseButton button =
                 w.value(1) == QLatin1String("right") ? Qt::RightButton : Qt::LeftButton;
-            QTest::mousePress(label, button, {}, point(QStringLiteral("mid")));
-            held |= button;
+            QTest::mousePress(label_, button, {}, point(QStringLiteral("mid")));
+            held_ |= button;
         } else if (verb == QLatin1String("release")) {
             const Qt::MouseButton button =
                 w.value(1) == QLatin1String("right") ? Qt::RightButton : Qt::LeftButton;
             const QString where =
                 w.size() > 1 && w.last() != QLatin1String("right") ? w.last() : QStringLiteral("mid");
-            QTest::mouseRelease(label, button, {}, point(where));
-            held &= ~button;
+            QTest::mouseRelease(label_, button, {}, point(where));
+            held_ &= ~button;
         } else if (verb == QLatin1String("font")) {
             // As a program would: give the label a new text colour.
-            QPalette p = label->palette();
+            QPalette p = label_->palette();
             p.setColor(QPalette::WindowText, QColor(w[1]));
-            label->setPalette(p);
+            label_->setPalette(p);
         } else if (verb == QLatin1String("link")) {
-            label->setLinkColor(QColor(w[1]));
+            label_->setLinkColor(QColor(w[1]));
         } else if (verb == QLatin1String("vlink")) {
-            label->setVLinkColor(QColor(w[1]));
+            label_->setVLinkColor(QColor(w[1]));
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
@@ -221,42 +223,42 @@ void TestOHUrlLabel::colourAfterEvents() {
     QFETCH(int, opens);
 
     run(steps);
-    QCOMPARE(label->palette().color(QPalette::WindowText), shown);
-    QCOMPARE(label->LinkColor(), link);
-    QCOMPARE(label->VLinkColor(), vlink);
-    QCOMPARE(recorder->opened.size(), opens);
+    QCOMPARE(label_->palette().color(QPalette::WindowText), shown);
+    QCOMPARE(label_->LinkColor(), link);
+    QCOMPARE(label_->VLinkColor(), vlink);
+    QCOMPARE(recorder_->opened.size(), opens);
     // The hover and press colours are never overwritten by the font-changed rule.
-    QCOMPARE(label->HotColor(), kHot);
-    QCOMPARE(label->ALinkColor(), kActive);
+    QCOMPARE(label_->HotColor(), kHot);
+    QCOMPARE(label_->ALinkColor(), kActive);
 }
 
 void TestOHUrlLabel::clickOpensUrlOnce() {
-    label->setURL(QStringLiteral("quorveltest:someone@example.com?subject=Quorvel Question/Comment"));
-    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
-    QCOMPARE(recorder->opened.size(), 1);
-    QCOMPARE(recorder->opened.first().toString(),
+    label_->setURL(QStringLiteral("quorveltest:someone@example.com?subject=Quorvel Question/Comment"));
+    QTest::mouseClick(label_, Qt::LeftButton, {}, label_->rect().center());
+    QCOMPARE(recorder_->opened.size(), 1);
+    QCOMPARE(recorder_->opened.first().toString(),
              QStringLiteral("quorveltest:someone@example.com?subject=Quorvel Question/Comment"));
 }
 
 void TestOHUrlLabel::clickOpensCaptionWithoutUrl() {
-    label->setURL(QString());
-    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
-    QCOMPARE(recorder->opened.size(), 1);
-    QCOMPARE(recorder->opened.first(), QUrl(QStringLiteral("quorveltest:caption")));
+    label_->setURL(QString());
+    QTest::mouseClick(label_, Qt::LeftButton, {}, label_->rect().center());
+    QCOMPARE(recorder_->opened.size(), 1);
+    QCOMPARE(recorder_->opened.first(), QUrl(QStringLiteral("quorveltest:caption")));
 }
 
 void TestOHUrlLabel::visitedLastsForTheLabelsLife() {
     run({"enter", "press", "release", "leave"});
     for (int i = 0; i < 3; ++i) {
         run({"enter", "leave"});
-        QCOMPARE(label->fontColor(), kNavy);
+        QCOMPARE(label_->fontColor(), kNavy);
     }
     run({"enter", "press", "release", "leave"});
-    QCOMPARE(recorder->opened.size(), 2);
-    QVERIFY(label->visited());
+    QCOMPARE(recorder_->opened.size(), 2);
+    QVERIFY(label_->visited());
 
     // A new label starts unvisited.
-    TOHUrlLabel other(host);
+    TOHUrlLabel other(host_);
     QVERIFY(!other.visited());
     QCOMPARE(other.fontColor(), kBlue);
 }

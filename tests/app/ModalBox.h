@@ -24,23 +24,23 @@ struct SeenBox {
 // Calls handle with each modal window that opens while this lives, until handle returns false.
 class ModalWatcher {
 public:
-    explicit ModalWatcher(std::function<bool(QWidget *)> handle) : m_handle(std::move(handle)) {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
+    explicit ModalWatcher(std::function<bool(QWidget *)> handle) : handle_(std::move(handle)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
     }
 
 private:
-    void poll() {
+    void Poll() {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_last) return;
-        m_last = modal;
-        if (!m_handle(modal)) m_timer.stop();
+        if (!modal || !modal->isVisible() || modal == last_) return;
+        last_ = modal;
+        if (!handle_(modal)) timer_.stop();
     }
 
-    std::function<bool(QWidget *)> m_handle;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
+    std::function<bool(QWidget *)> handle_;
+    QTimer timer_;
+    QPointer<QWidget> last_;
 };
 
 // Answers each message box in turn: a button caption presses that button; "Enter", "Esc" and
@@ -48,19 +48,19 @@ private:
 class BoxAnswerer {
 public:
     explicit BoxAnswerer(QStringList answers)
-        : m_answers(std::move(answers)), m_watcher([this](QWidget *modal) { return answer(modal); }) {}
+        : answers_(std::move(answers)), watcher_([this](QWidget *modal) { return Answer(modal); }) {}
 
     QList<SeenBox> seen;
 
     // Box texts, for comparing a whole run at once.
-    QStringList texts() const {
+    QStringList Texts() const {
         QStringList all;
         for (const SeenBox &box : seen) all << box.text;
         return all;
     }
 
 private:
-    bool answer(QWidget *modal) {
+    bool Answer(QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box) return true;
         SeenBox info{box->windowTitle(), box->text(), box->icon(), {}, {}, {}};
@@ -73,7 +73,7 @@ private:
             info.focusedButton = focused->text();
         seen << info;
 
-        const QString next = m_answers.isEmpty() ? QStringLiteral("close box") : m_answers.takeFirst();
+        const QString next = answers_.isEmpty() ? QStringLiteral("close box") : answers_.takeFirst();
         if (next == QLatin1String("Enter")) {
             QTest::keyClick(box, Qt::Key_Return);
         } else if (next == QLatin1String("Esc")) {
@@ -92,6 +92,6 @@ private:
         return true;
     }
 
-    QStringList m_answers;
-    ModalWatcher m_watcher;
+    QStringList answers_;
+    ModalWatcher watcher_;
 };

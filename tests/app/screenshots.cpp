@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "HTMLMain.h"
 #include "about/Artwork.h"
+#include "app/HTMLMain.h"
+
+using namespace quorvel;
 
 namespace {
 

@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "HTMLMain.h"
 #include "ModalBox.h"
+#include "app/HTMLMain.h"
+
+using namespace quorvel;
 
 namespace {
 
@@ -53,10 +55,10 @@ public:
     static void initMain() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome().path())); }
 
 private:
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QTemporaryDir> dir_;
 
-    QString path(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
+    QString path(const char *name) const { return dir_->filePath(QLatin1String(name)); }
 
     // Runs a browse command and hands its dialog to use once it is up and showing the folder's
     // files. A dialog that use leaves open is cancelled, so a failed check fails the test, not the run.
@@ -66,7 +68,7 @@ private:
             if (modal->isVisible()) modal->close();
             return false;
         });
-        m_form->findChild<QPushButton *>(QLatin1String(button))->click();
+        form_->findChild<QPushButton *>(QLatin1String(button))->click();
     }
 
     static void whenShowingFiles(QFileDialog *dialog, const std::function<void(QFileDialog *)> &use) {
@@ -86,18 +88,18 @@ private slots:
     void initTestCase() { QVERIFY(ConfigHome().isValid()); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<QTemporaryDir>();
         for (const char *name : {"help.hhk", "helper.hhk", "help.htm", "helper.htm"})
             QFile(path(name)).open(QIODevice::WriteOnly);
         // Both dialogs open in the current folder the first time.
-        QDir::setCurrent(m_dir->path());
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QDir::setCurrent(dir_->path());
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     }
     void cleanup() {
-        m_form.reset();
-        m_dir.reset();
+        form_.reset();
+        dir_.reset();
     }
 
     // The name box's completion list is a window of its own. However the dialog closes while the
@@ -175,7 +177,7 @@ private slots:
                [](QFileDialog *dialog) { typeAndAccept(dialog, QStringLiteral("help.hhk")); });
         browse("btnHTMLBrowse", [](QFileDialog *dialog) { typeAndAccept(dialog, QStringLiteral("out")); });
         browse("btnHHKBrowse", [](QFileDialog *dialog) { dialog->reject(); });
-        m_form.reset();
+        form_.reset();
         const QDir config(ConfigHome().path());
         QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());

@@ -11,29 +11,31 @@
 #include <memory>
 
 #include "Fixtures.h"
-#include "HTMLMain.h"
 #include "ModalBox.h"
-#include "PageText.h"
+#include "app/HTMLMain.h"
+#include "app/PageText.h"
+
+using namespace quorvel;
 
 class TestExtract : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> m_form;
-    QTemporaryDir m_dir;
-    QLineEdit *m_title = nullptr;
-    QLineEdit *m_index = nullptr;
-    QPlainTextEdit *m_viewer = nullptr;
+    std::unique_ptr<TForm1> form_;
+    QTemporaryDir dir_;
+    QLineEdit *title_ = nullptr;
+    QLineEdit *index_ = nullptr;
+    QPlainTextEdit *viewer_ = nullptr;
 
     // Presses Extract and returns the texts of the boxes it showed, each answered with OK.
     QStringList extract() {
         BoxAnswerer answers({QStringLiteral("OK"), QStringLiteral("OK")});
-        m_form->findChild<QPushButton *>(QStringLiteral("btnExtract"))->click();
-        return answers.texts();
+        form_->findChild<QPushButton *>(QStringLiteral("btnExtract"))->click();
+        return answers.Texts();
     }
 
     QString fixture(const QString &name, std::string_view bytes) {
-        const QString path = m_dir.filePath(name);
+        const QString path = dir_.filePath(name);
         WriteBytes(path, bytes);
         return path;
     }
@@ -46,13 +48,13 @@ private:
 
 private slots:
     void init() {
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        m_title = m_form->findChild<QLineEdit *>(QStringLiteral("edTitle"));
-        m_index = m_form->findChild<QLineEdit *>(QStringLiteral("edHHKFile"));
-        m_viewer = m_form->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        title_ = form_->findChild<QLineEdit *>(QStringLiteral("edTitle"));
+        index_ = form_->findChild<QLineEdit *>(QStringLiteral("edHHKFile"));
+        viewer_ = form_->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { form_.reset(); }
 
     void warningsLeaveTheViewerAlone_data() {
         QTest::addColumn<QString>("path");
@@ -68,24 +70,24 @@ private slots:
     void warningsLeaveTheViewerAlone() {
         QFETCH(QString, path);
         QFETCH(QString, warning);
-        QDir::setCurrent(m_dir.path());
-        m_viewer->setPlainText(QStringLiteral("kept"));
-        m_index->setText(path);
+        QDir::setCurrent(dir_.path());
+        viewer_->setPlainText(QStringLiteral("kept"));
+        index_->setText(path);
         QCOMPARE(extract(), QStringList{warning});
-        QCOMPARE(m_viewer->toPlainText(), QStringLiteral("kept"));
+        QCOMPARE(viewer_->toPlainText(), QStringLiteral("kept"));
     }
 
     // A file that exists but cannot be read: one warning naming the path as typed, old text kept.
     void unreadableFileKeepsTheViewersText() {
-        const QString fifo = m_dir.filePath(QStringLiteral("pipe.hhk"));
+        const QString fifo = dir_.filePath(QStringLiteral("pipe.hhk"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        QDir::setCurrent(m_dir.path());
-        m_viewer->setPlainText(QStringLiteral("previous page"));
-        m_index->setText(QStringLiteral("./pipe.hhk"));
+        QDir::setCurrent(dir_.path());
+        viewer_->setPlainText(QStringLiteral("previous page"));
+        index_->setText(QStringLiteral("./pipe.hhk"));
         QCOMPARE(
             extract(),
             QStringList{"The file [./pipe.hhk] is currently in use.  Please close the file and try again."});
-        QCOMPARE(m_viewer->toPlainText(), QStringLiteral("previous page"));
+        QCOMPARE(viewer_->toPlainText(), QStringLiteral("previous page"));
     }
 
     void showsThePageTheCoreMakes_data() {
@@ -99,54 +101,53 @@ private slots:
         QFETCH(bool, relative);
         const std::string sample = ReadBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/examples/sample.hhk"));
         const QString path = fixture(QStringLiteral("sample.hhk"), sample);
-        QDir::setCurrent(m_dir.path());
+        QDir::setCurrent(dir_.path());
         const QString typed = relative ? QStringLiteral("sample.hhk") : path;
-        m_title->setText(title);
-        m_index->setText(typed);
-        m_viewer->setPlainText(QStringLiteral("replaced\nentirely"));
+        title_->setText(title);
+        index_->setText(typed);
+        viewer_->setPlainText(QStringLiteral("replaced\nentirely"));
 
         // Twice: the second run replaces the first.
         for (int run = 0; run < 2; ++run) {
             QCOMPARE(extract(), QStringList());
-            const std::string page =
-                quorvel::ConvertIndexBytes(sample, title.toStdString(), typed.toStdString());
-            QCOMPARE(m_viewer->toPlainText(), shown(page));
-            QCOMPARE(m_viewer->textCursor().position(), 0);
-            QVERIFY(!m_viewer->textCursor().hasSelection());
-            QCOMPARE(m_viewer->verticalScrollBar()->value(), 0);
-            QVERIFY(!m_viewer->document()->isModified());
+            const std::string page = ConvertIndexBytes(sample, title.toStdString(), typed.toStdString());
+            QCOMPARE(viewer_->toPlainText(), shown(page));
+            QCOMPARE(viewer_->textCursor().position(), 0);
+            QVERIFY(!viewer_->textCursor().hasSelection());
+            QCOMPARE(viewer_->verticalScrollBar()->value(), 0);
+            QVERIFY(!viewer_->document()->isModified());
         }
         if (relative)
             QVERIFY(
-                m_viewer->toPlainText().contains(QStringLiteral("Generated HTML Index from sample.hhk</b>")));
+                viewer_->toPlainText().contains(QStringLiteral("Generated HTML Index from sample.hhk</b>")));
     }
 
     void indexWithNoRowsGivesTheFrameOnly() {
-        m_index->setText(fixture(QStringLiteral("empty.hhk"), "<HTML>\r\n"));
-        m_title->setText(QStringLiteral("T"));
+        index_->setText(fixture(QStringLiteral("empty.hhk"), "<HTML>\r\n"));
+        title_->setText(QStringLiteral("T"));
         QCOMPARE(extract(), QStringList());
         QCOMPARE(
-            m_viewer->toPlainText(),
+            viewer_->toPlainText(),
             QStringLiteral("<html>\n<body>\n\n<p align=\"center\"><font size=\"5\"><b>T</b></font></p>\n\n"
                            "</body>\n</html>\n"));
     }
 
     void eightBitIndexShowsItsCharacters() {
-        m_index->setText(fixture(QStringLiteral("cafe.hhk"), IndexWithKeyword("Caf\xE9 \x80")));
-        m_title->setText(QStringLiteral("Menü"));
+        index_->setText(fixture(QStringLiteral("cafe.hhk"), IndexWithKeyword("Caf\xE9 \x80")));
+        title_->setText(QStringLiteral("Menü"));
         QCOMPARE(extract(), QStringList());
-        QVERIFY(m_viewer->toPlainText().contains(QStringLiteral("<b>Café €</b>")));
-        QVERIFY(m_viewer->toPlainText().contains(QStringLiteral("<b>Menü</b>")));
+        QVERIFY(viewer_->toPlainText().contains(QStringLiteral("<b>Café €</b>")));
+        QVERIFY(viewer_->toPlainText().contains(QStringLiteral("<b>Menü</b>")));
     }
 
     void titleTheIndexsSetCannotHoldIsRefused() {
-        m_index->setText(fixture(QStringLiteral("cafe.hhk"), IndexWithKeyword("Caf\xE9")));
-        m_title->setText(QStringLiteral("日本語"));
-        m_viewer->setPlainText(QStringLiteral("kept"));
+        index_->setText(fixture(QStringLiteral("cafe.hhk"), IndexWithKeyword("Caf\xE9")));
+        title_->setText(QStringLiteral("日本語"));
+        viewer_->setPlainText(QStringLiteral("kept"));
         QCOMPARE(extract(),
                  QStringList{"The title contains characters that cannot be written in the character set "
                              "of this page (Windows-1252).  Please change the title and try again."});
-        QCOMPARE(m_viewer->toPlainText(), QStringLiteral("kept"));
+        QCOMPARE(viewer_->toPlainText(), QStringLiteral("kept"));
     }
 };
 

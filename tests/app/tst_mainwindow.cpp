@@ -14,10 +14,12 @@
 #include <memory>
 
 #include "Fixtures.h"
-#include "HTMLMain.h"
-#include "Messages.h"
 #include "ModalBox.h"
 #include "about/About.h"
+#include "app/HTMLMain.h"
+#include "app/Messages.h"
+
+using namespace quorvel;
 
 namespace {
 
@@ -30,19 +32,19 @@ QString CursorNow() {
 // The window with a look in at the moments its commands work: as the page is shown and written.
 class WatchedForm : public TForm1 {
 public:
-    explicit WatchedForm(QStringList &log) : m_log(log) {
+    explicit WatchedForm(QStringList &log) : log_(log) {
         connect(findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo")), &QPlainTextEdit::textChanged, this,
-                [this] { m_log << QStringLiteral("showing the page: ") + CursorNow(); });
+                [this] { log_ << QStringLiteral("showing the page: ") + CursorNow(); });
     }
 
 protected:
     void writePage(const QString &path, std::string_view bytes) override {
-        m_log << QStringLiteral("writing: ") + CursorNow();
+        log_ << QStringLiteral("writing: ") + CursorNow();
         TForm1::writePage(path, bytes);
     }
 
 private:
-    QStringList &m_log;
+    QStringList &log_;
 };
 
 }  // namespace
@@ -51,11 +53,11 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TForm1> form_;
 
     template <typename T = QWidget>
     T *control(const char *name) const {
-        T *found = m_form->findChild<T *>(QLatin1String(name));
+        T *found = form_->findChild<T *>(QLatin1String(name));
         if (!found) qFatal("no control %s", name);
         return found;
     }
@@ -82,27 +84,27 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Quorvel")); }
 
     void init() {
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { form_.reset(); }
 
     void windowSettings() {
-        QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
-        QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvel"));
-        QCOMPARE(m_form->size(), QSize(618, 433));
-        QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
-        const Qt::WindowFlags flags = m_form->windowFlags();
+        QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(form_->size(), QSize(618, 433));
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+        const Qt::WindowFlags flags = form_->windowFlags();
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(m_form->font().pixelSize(), 11);
-        QVERIFY(m_form->font().bold());
-        const QRect screen = m_form->screen()->availableGeometry();
-        QVERIFY2(qAbs(m_form->geometry().center().x() - screen.center().x()) <= 2,
-                 qPrintable(
-                     QStringLiteral("%1 %2").arg(m_form->geometry().center().x()).arg(screen.center().x())));
+        QCOMPARE(form_->font().pixelSize(), 11);
+        QVERIFY(form_->font().bold());
+        const QRect screen = form_->screen()->availableGeometry();
+        QVERIFY2(
+            qAbs(form_->geometry().center().x() - screen.center().x()) <= 2,
+            qPrintable(QStringLiteral("%1 %2").arg(form_->geometry().center().x()).arg(screen.center().x())));
         QCOMPARE(QApplication::focusWidget(), control("edTitle"));
     }
 
@@ -145,7 +147,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
-        QWidget *widget = m_form->findChild<QWidget *>(name);
+        QWidget *widget = form_->findChild<QWidget *>(name);
         QVERIFY(widget);
         QCOMPARE(widget->metaObject()->className(), kind);
         if (auto *label = qobject_cast<QLabel *>(widget)) {
@@ -218,18 +220,18 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, warning);
-        QWidget *target = m_form->findChild<QWidget *>(focus);
+        QWidget *target = form_->findChild<QWidget *>(focus);
         target->setFocus();
         BoxAnswerer answers({QStringLiteral("OK")});
         QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         // A mnemonic presses its button after a short animation.
         if (warning.isEmpty()) {
             QTest::qWait(300);
-            QCOMPARE(answers.texts(), QStringList());
+            QCOMPARE(answers.Texts(), QStringList());
         } else {
-            QTRY_COMPARE(answers.texts(), QStringList{warning});
+            QTRY_COMPARE(answers.Texts(), QStringList{warning});
         }
-        QVERIFY(m_form->isVisible());
+        QVERIFY(form_->isVisible());
     }
 
     void tabLeavesTheViewer() {
@@ -249,7 +251,7 @@ private slots:
         QFETCH(int, modifiers);
         control<QPlainTextEdit>("HTMLMemo")->setPlainText(QStringLiteral("unsaved"));
         control("btnAbout")->setFocus();
-        QTimer::singleShot(0, m_form.get(), [&] {
+        QTimer::singleShot(0, form_.get(), [&] {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::KeyboardModifiers(modifiers));
         });
         // In case nothing ends the loop. It dies with the test, so it can never end a later one's.
@@ -265,13 +267,11 @@ private slots:
     void aboutOpensAFreshModalWindowEachTime() {
         QList<QPointer<QWidget>> opened;
         ModalWatcher watcher([&](QWidget *modal) {
-            if (modal->metaObject()->className() == QByteArrayView("TForm2") &&
-                modal->parentWidget() == m_form.get())
-                opened << modal;
+            if (qobject_cast<TForm2 *>(modal) && modal->parentWidget() == form_.get()) opened << modal;
             modal->close();
             return true;
         });
-        QTest::keyClick(m_form.get(), Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(form_.get(), Qt::Key_A, Qt::AltModifier);
         QTRY_COMPARE(opened.size(), 1);
         control<QPushButton>("btnAbout")->click();
         QCOMPARE(opened.size(), 2);
@@ -296,7 +296,8 @@ private slots:
         });
         QCOMPARE(seenTitle, QStringLiteral("HHK File"));
         QCOMPARE(seenFilter, QStringLiteral("HHK Files (*.hhk)"));
-        QCOMPARE(seenFilters, QStringList({QStringLiteral("HHK Files (*.hhk)"), QStringLiteral("Compiled Help Files (*.chm)"),
+        QCOMPARE(seenFilters, QStringList({QStringLiteral("HHK Files (*.hhk)"),
+                                           QStringLiteral("Compiled Help Files (*.chm)"),
                                            QStringLiteral("All Files (*)")}));
         QCOMPARE(control<QLineEdit>("edHHKFile")->text(), index);
         // The chosen file's folder is now the current one.
@@ -359,20 +360,19 @@ private slots:
     void errorReportAddsAFullStop() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(quorvel::ErrorReportText(message), shown);
+        QCOMPARE(ErrorReportText(message), shown);
     }
 
     void uncaughtFailureShowsOneStopBox() {
         BoxAnswerer answers({QStringLiteral("OK")});
-        quorvel::RunCommand(m_form.get(),
-                            [] { throw std::runtime_error("Cannot create file /nowhere/x.htm"); });
+        RunCommand(form_.get(), [] { throw std::runtime_error("Cannot create file /nowhere/x.htm"); });
         QCOMPARE(answers.seen.size(), 1);
         const SeenBox &box = answers.seen[0];
         QCOMPARE(box.caption, QStringLiteral("Quorvel"));
         QCOMPARE(box.text, QStringLiteral("Cannot create file /nowhere/x.htm."));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
-        QVERIFY(m_form->isVisible() && m_form->isEnabled());
+        QVERIFY(form_->isVisible() && form_->isEnabled());
     }
 
     // Each kind of box: its caption, icon, buttons, default and what Esc and the close box answer.
@@ -422,9 +422,9 @@ private slots:
             return false;
         });
         BoxAnswerer answers({answer});
-        if (kind == QLatin1String("warning")) quorvel::ShowWarning(m_form.get(), text);
-        if (kind == QLatin1String("information")) quorvel::ShowInformation(m_form.get(), text);
-        if (kind == QLatin1String("confirm")) answeredYes = quorvel::AskConfirmation(m_form.get(), text);
+        if (kind == QLatin1String("warning")) ShowWarning(form_.get(), text);
+        if (kind == QLatin1String("information")) ShowInformation(form_.get(), text);
+        if (kind == QLatin1String("confirm")) answeredYes = AskConfirmation(form_.get(), text);
         QCOMPARE(answers.seen.size(), 1);
         const SeenBox &box = answers.seen[0];
         QCOMPARE(box.caption, caption);
@@ -434,11 +434,11 @@ private slots:
         QCOMPARE(box.defaultButton, buttons[0]);
         QCOMPARE(box.focusedButton, buttons[0]);
         QCOMPARE(answeredYes, yes);
-        const QRect screen = m_form->screen()->availableGeometry();
+        const QRect screen = form_->screen()->availableGeometry();
         QVERIFY2(qAbs(boxGeometry.center().x() - screen.center().x()) <= 2,
                  qPrintable(QStringLiteral("%1 %2").arg(boxGeometry.center().x()).arg(screen.center().x())));
         QCOMPARE(textGeometry.width(), screen.width() / 2);
-        QVERIFY(textGeometry.height() > 2 * QFontMetrics(m_form->font()).height());
+        QVERIFY(textGeometry.height() > 2 * QFontMetrics(form_->font()).height());
     }
 
     // The text takes one line up to half the screen's width, even past Qt's own narrower limit,
@@ -453,9 +453,9 @@ private slots:
     void messageTextWrapsAtHalfTheScreen() {
         QFETCH(double, textWidth);
         QFETCH(bool, wraps);
-        const int half = m_form->screen()->availableGeometry().width() / 2;
+        const int half = form_->screen()->availableGeometry().width() / 2;
         const QMessageBox probe(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton,
-                                m_form.get());
+                                form_.get());
         const QFont font = probe.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->font();
         const QFontMetrics metrics(font);
         // The words of a real warning, repeated up to the width wanted.
@@ -478,8 +478,8 @@ private slots:
             return false;
         });
         BoxAnswerer answers({QStringLiteral("OK")});
-        quorvel::ShowWarning(m_form.get(), text);
-        QCOMPARE(answers.texts(), QStringList{text});
+        ShowWarning(form_.get(), text);
+        QCOMPARE(answers.Texts(), QStringList{text});
         QCOMPARE(shownFont, font);
         const int lines = label.height() / metrics.lineSpacing();
         if (wraps) {

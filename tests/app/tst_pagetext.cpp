@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "Fixtures.h"
-#include "PageExtract.h"
-#include "PageText.h"
+#include "app/PageExtract.h"
+#include "app/PageText.h"
 
 using namespace quorvel;
 
@@ -104,7 +104,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(PageCharset, charset);
         QFETCH(QByteArray, titleBytes);
-        const QString path = m_dir.filePath(QStringLiteral("index.hhk"));
+        const QString path = dir_.filePath(QStringLiteral("index.hhk"));
         const std::string index = IndexWithEntry(keywordLine.toStdString());
         WriteBytes(path, index);
 
@@ -115,21 +115,21 @@ private slots:
 
     void extractRefusesTextTheSetCannotHold() {
         const std::string eightBit = IndexWithKeyword("Caf\xE9");
-        const QString japanese = m_dir.filePath(QStringLiteral("日本.hhk"));
+        const QString japanese = dir_.filePath(QStringLiteral("日本.hhk"));
         WriteBytes(japanese, eightBit);
         try {
             ExtractPage(japanese, QStringLiteral("日本"));
             QFAIL("a title in Japanese went into a Windows-1252 page");
         } catch (const TextNotInCharset &refused) {
-            QVERIFY(refused.inTitle());
-            QCOMPARE(refused.charset(), PageCharset::Windows1252);
+            QVERIFY(refused.InTitle());
+            QCOMPARE(refused.Charset(), PageCharset::Windows1252);
         }
         // With no title the path goes into the page instead.
         try {
             ExtractPage(japanese, QString());
             QFAIL("a path in Japanese went into a Windows-1252 page");
         } catch (const TextNotInCharset &refused) {
-            QVERIFY(!refused.inTitle());
+            QVERIFY(!refused.InTitle());
         }
         // The same path is fine in a UTF-8 page.
         WriteBytes(japanese, IndexWithKeyword("Caf\xC3\xA9"));
@@ -137,7 +137,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir dir_;
 };
 
 QTEST_GUILESS_MAIN(TestPageText)

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "Fixtures.h"
-#include "HTMLMain.h"
 #include "ModalBox.h"
+#include "app/HTMLMain.h"
+
+using namespace quorvel;
 
 class TestSamplePage : public QObject {
     Q_OBJECT
@@ -23,14 +25,16 @@ private slots:
 
         TForm1 form;
         form.show();
-        form.findChild<QLineEdit *>(QStringLiteral("edTitle"))->setText(QStringLiteral("Stellar Notes Help Index"));
-        form.findChild<QLineEdit *>(QStringLiteral("edHHKFile"))->setText(examples + QStringLiteral("sample.hhk"));
+        form.findChild<QLineEdit *>(QStringLiteral("edTitle"))
+            ->setText(QStringLiteral("Stellar Notes Help Index"));
+        form.findChild<QLineEdit *>(QStringLiteral("edHHKFile"))
+            ->setText(examples + QStringLiteral("sample.hhk"));
         form.findChild<QLineEdit *>(QStringLiteral("edOutput"))->setText(output);
 
         BoxAnswerer boxes({QStringLiteral("OK")});
         form.findChild<QPushButton *>(QStringLiteral("btnExtract"))->click();
         form.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The file has been saved.")});
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("The file has been saved.")});
         QCOMPARE(Bytes(ReadBytes(output)), Bytes(ReadBytes(examples + QStringLiteral("sample-exact.htm"))));
     }
 };

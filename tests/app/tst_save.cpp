@@ -15,8 +15,10 @@
 #include <memory>
 
 #include "Fixtures.h"
-#include "HTMLMain.h"
 #include "ModalBox.h"
+#include "app/HTMLMain.h"
+
+using namespace quorvel;
 
 namespace {
 
@@ -29,27 +31,27 @@ class TestSave : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QLineEdit *m_title = nullptr;
-    QLineEdit *m_index = nullptr;
-    QLineEdit *m_output = nullptr;
-    QPlainTextEdit *m_viewer = nullptr;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QLineEdit *title_ = nullptr;
+    QLineEdit *index_ = nullptr;
+    QLineEdit *output_ = nullptr;
+    QPlainTextEdit *viewer_ = nullptr;
 
     QStringList press(const char *button, const QStringList &answers) {
         BoxAnswerer boxes(answers);
-        m_form->findChild<QPushButton *>(QLatin1String(button))->click();
-        return boxes.texts();
+        form_->findChild<QPushButton *>(QLatin1String(button))->click();
+        return boxes.Texts();
     }
     QStringList save(const QStringList &answers = {QStringLiteral("OK")}) {
         return press("btnSave", answers);
     }
 
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString path(const QString &name) const { return dir_->filePath(name); }
 
     std::string extract(const QString &name, std::string_view indexBytes) {
         WriteBytes(path(name), indexBytes);
-        m_index->setText(path(name));
+        index_->setText(path(name));
         if (!press("btnExtract", {}).isEmpty()) qWarning("Extract showed a box");
         return ReadBytes(path(name));
     }
@@ -58,15 +60,15 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Quorvel")); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        m_title = m_form->findChild<QLineEdit *>(QStringLiteral("edTitle"));
-        m_index = m_form->findChild<QLineEdit *>(QStringLiteral("edHHKFile"));
-        m_output = m_form->findChild<QLineEdit *>(QStringLiteral("edOutput"));
-        m_viewer = m_form->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
+        dir_ = std::make_unique<QTemporaryDir>();
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        title_ = form_->findChild<QLineEdit *>(QStringLiteral("edTitle"));
+        index_ = form_->findChild<QLineEdit *>(QStringLiteral("edHHKFile"));
+        output_ = form_->findChild<QLineEdit *>(QStringLiteral("edOutput"));
+        viewer_ = form_->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { form_.reset(); }
 
     void checksComeInOrder_data() {
         QTest::addColumn<bool>("withPath");
@@ -84,8 +86,8 @@ private slots:
         QFETCH(bool, withPath);
         QFETCH(QString, text);
         QFETCH(QString, warning);
-        if (withPath) m_output->setText(path(QStringLiteral("out.htm")));
-        m_viewer->setPlainText(text);
+        if (withPath) output_->setText(path(QStringLiteral("out.htm")));
+        viewer_->setPlainText(text);
         QCOMPARE(save(), QStringList{warning});
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
     }
@@ -104,8 +106,8 @@ private slots:
         QFETCH(bool, written);
         const std::string old(5000, 'o');  // longer than the new text: no tail may stay
         WriteBytes(path(QStringLiteral("old.htm")), old);
-        m_output->setText(path(QStringLiteral("old.htm")));
-        m_viewer->setPlainText(QStringLiteral("new"));
+        output_->setText(path(QStringLiteral("old.htm")));
+        viewer_->setPlainText(QStringLiteral("new"));
         QStringList expected{kOverwrite};
         if (written) expected << kSaved;
         QCOMPARE(save({answer, QStringLiteral("OK")}), expected);
@@ -129,12 +131,12 @@ private slots:
         QFETCH(QByteArray, index);
         QFETCH(QString, title);
         QFETCH(QByteArray, titleBytes);
-        m_title->setText(title);
+        title_->setText(title);
         extract(QStringLiteral("index.hhk"), index.toStdString());
-        m_output->setText(path(QStringLiteral("page.htm")));
+        output_->setText(path(QStringLiteral("page.htm")));
         QCOMPARE(save(), QStringList{kSaved});
-        const std::string expected = quorvel::ConvertIndexBytes(
-            index.toStdString(), titleBytes.toStdString(), path(QStringLiteral("index.hhk")).toStdString());
+        const std::string expected = ConvertIndexBytes(index.toStdString(), titleBytes.toStdString(),
+                                                       path(QStringLiteral("index.hhk")).toStdString());
         QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("page.htm")))), Bytes(expected));
 
         // Saving again asks first, and writes the same bytes.
@@ -160,25 +162,25 @@ private slots:
         QFETCH(QByteArray, expected);
         if (!index.isEmpty()) extract(QStringLiteral("index.hhk"), index.toStdString());
         // Type the text over the whole viewer, as a user would.
-        m_viewer->setFocus();
-        m_viewer->selectAll();
+        viewer_->setFocus();
+        viewer_->selectAll();
         for (const QChar c : typed) {
             if (c == QLatin1Char('\n')) {
-                QTest::keyClick(m_viewer, Qt::Key_Return);
+                QTest::keyClick(viewer_, Qt::Key_Return);
                 continue;
             }
             QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(m_viewer, &key);
+            QApplication::sendEvent(viewer_, &key);
         }
-        m_output->setText(path(QStringLiteral("typed.htm")));
+        output_->setText(path(QStringLiteral("typed.htm")));
         QCOMPARE(save(), QStringList{kSaved});
         QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("typed.htm")))), expected);
     }
 
     void editedTextTheSetCannotHoldIsNotWritten() {
         extract(QStringLiteral("index.hhk"), IndexWithKeyword("Caf\xE9"));
-        m_viewer->appendPlainText(QStringLiteral("日本"));
-        m_output->setText(path(QStringLiteral("out.htm")));
+        viewer_->appendPlainText(QStringLiteral("日本"));
+        output_->setText(path(QStringLiteral("out.htm")));
         QCOMPARE(save(),
                  QStringList{"The text contains characters that cannot be written in the character set of "
                              "this page (Windows-1252).  Please remove those characters and try again."});
@@ -194,28 +196,28 @@ private slots:
     }
     void creationFailures() {
         QFETCH(QString, target);
-        QDir(m_dir->path()).mkdir(QStringLiteral("folder"));
+        QDir(dir_->path()).mkdir(QStringLiteral("folder"));
         WriteBytes(path(QStringLiteral("readonly.htm")), "old");
         QFile::setPermissions(path(QStringLiteral("readonly.htm")), QFile::ReadOwner | QFile::ReadGroup);
-        m_output->setText(path(target));
-        m_viewer->setPlainText(QStringLiteral("new"));
+        output_->setText(path(target));
+        viewer_->setPlainText(QStringLiteral("new"));
 
         BoxAnswerer boxes({QStringLiteral("&Yes"), QStringLiteral("OK"), QStringLiteral("OK")});
-        m_form->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        form_->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
         const SeenBox &report = boxes.seen.constLast();
         QCOMPARE(report.caption, QStringLiteral("Quorvel"));
         QCOMPARE(report.icon, QMessageBox::Critical);
         QCOMPARE(report.text, QStringLiteral("Cannot create file %1.").arg(path(target)));
-        QVERIFY(!boxes.texts().contains(kSaved));
-        QCOMPARE(boxes.texts().count(report.text), 1);
+        QVERIFY(!boxes.Texts().contains(kSaved));
+        QCOMPARE(boxes.Texts().count(report.text), 1);
         QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("readonly.htm")))), QByteArray("old"));
     }
 
     void writeFailingPartwayKeepsTheOldFile() {
         const std::string old = "the old page\r\n";
         WriteBytes(path(QStringLiteral("old.htm")), old);
-        m_output->setText(path(QStringLiteral("old.htm")));
-        m_viewer->setPlainText(QString(100000, QLatin1Char('x')));
+        output_->setText(path(QStringLiteral("old.htm")));
+        viewer_->setPlainText(QString(100000, QLatin1Char('x')));
 
         // A file-size limit makes the write fail after its first 4 KB; the signal would end the test.
         rlimit saved{};
@@ -230,7 +232,7 @@ private slots:
 
         QCOMPARE(shown, (QStringList{kOverwrite, "Stream write error."}));
         QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("old.htm")))), Bytes(old));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"old.htm"});  // no temporary left
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"old.htm"});  // no temporary left
     }
 
     // The system follows the links, so a link's target is written and the link stays. An existing
@@ -257,8 +259,8 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("target.htm"), path(QStringLiteral("link.htm"))));
         QVERIFY(QFile::link(QStringLiteral("made.htm"), path(QStringLiteral("dangling.htm"))));
 
-        m_output->setText(path(output));
-        m_viewer->setPlainText(QStringLiteral("new"));
+        output_->setText(path(output));
+        viewer_->setPlainText(QStringLiteral("new"));
         const QStringList answers = asked ? QStringList{"&Yes", "OK"} : QStringList{"OK"};
         const QStringList expected = asked ? QStringList{kOverwrite, kSaved} : QStringList{kSaved};
         QCOMPARE(save(answers), expected);
@@ -276,7 +278,7 @@ private slots:
         }
         // Nothing else: no temporary file left.
         const QStringList made = asked ? QStringList{} : QStringList{"made.htm"};
-        QCOMPARE(QDir(m_dir->path())
+        QCOMPARE(QDir(dir_->path())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList({"dangling.htm", "link.htm"}) + made + QStringList{"target.htm"});
     }
@@ -297,8 +299,8 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("loop2"), path(QStringLiteral("loop1"))));
         QVERIFY(QFile::link(QStringLiteral("loop1"), path(QStringLiteral("loop2"))));
         const QString output = target.startsWith(QLatin1Char('/')) ? target : path(target);
-        m_output->setText(output);
-        m_viewer->setPlainText(QStringLiteral("new"));
+        output_->setText(output);
+        viewer_->setPlainText(QStringLiteral("new"));
 
         QCOMPARE(save({QStringLiteral("OK")}),
                  QStringList{QStringLiteral("Cannot create file %1.").arg(output)});
@@ -307,7 +309,7 @@ private slots:
         QVERIFY(S_ISCHR(node.st_mode));
         QCOMPARE(::lstat(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), &node), 0);
         QVERIFY(S_ISFIFO(node.st_mode));
-        QCOMPARE(QDir(m_dir->path())
+        QCOMPARE(QDir(dir_->path())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  (QStringList{"fifo", "loop1", "loop2", "null"}));
     }

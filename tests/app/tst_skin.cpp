@@ -8,56 +8,59 @@
 #include <QTest>
 #include <memory>
 
-#include "HTMLMain.h"
-#include "Messages.h"
 #include "ModalBox.h"
-#include "SkinEngine.h"
+#include "SkinLook.h"
+#include "app/HTMLMain.h"
+#include "app/Messages.h"
+#include "app/SkinEngine.h"
+
+using namespace quorvel;
 
 class TestSkin : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> m_form;
-    TsuiSkinEngine *m_engine = nullptr;
+    std::unique_ptr<TForm1> form_;
+    TsuiSkinEngine *engine_ = nullptr;
 
-    bool skinned(const QWidget *control) const { return control->styleSheet() == m_engine->StyleSheet(); }
+    bool skinned(const QWidget *control) const { return WearsSkin(*engine_, control); }
 
 private slots:
     void init() {
-        m_form = std::make_unique<TForm1>();
-        m_engine = m_form->findChild<TsuiSkinEngine *>(QStringLiteral("suiSkinEngine1"));
-        QVERIFY(m_engine);
+        form_ = std::make_unique<TForm1>();
+        engine_ = form_->findChild<TsuiSkinEngine *>(QStringLiteral("suiSkinEngine1"));
+        QVERIFY(engine_);
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup() { form_.reset(); }
 
     void settings() {
-        QCOMPARE(m_engine->parent(), m_form.get());
-        QCOMPARE(m_engine->property("Active").toBool(), true);
-        QCOMPARE(m_engine->property("SkinData").toString(), QStringLiteral(":/skin"));
-        QCOMPARE(m_engine->property("SkinAllForms").toBool(), true);
-        QCOMPARE(m_engine->property("SkinDialogs").toBool(), true);
-        QCOMPARE(m_engine->property("DrawScrollBar").toBool(), true);
-        QCOMPARE(m_engine->property("DisabledTag").toInt(), 9999);
-        QCOMPARE(m_engine->property("ResSysMenuMin").toString(), QStringLiteral("Mi&nimize"));
-        QCOMPARE(m_engine->property("ResSysMenuMax").toString(), QStringLiteral("Ma&ximize/Restore"));
-        QCOMPARE(m_engine->property("ResSysMenuClose").toString(), QStringLiteral("&Close"));
+        QCOMPARE(engine_->parent(), form_.get());
+        QCOMPARE(engine_->property("Active").toBool(), true);
+        QCOMPARE(engine_->property("SkinData").toString(), QStringLiteral(":/skin"));
+        QCOMPARE(engine_->property("SkinAllForms").toBool(), true);
+        QCOMPARE(engine_->property("SkinDialogs").toBool(), true);
+        QCOMPARE(engine_->property("DrawScrollBar").toBool(), true);
+        QCOMPARE(engine_->property("DisabledTag").toInt(), 9999);
+        QCOMPARE(engine_->property("ResSysMenuMin").toString(), QStringLiteral("Mi&nimize"));
+        QCOMPARE(engine_->property("ResSysMenuMax").toString(), QStringLiteral("Ma&ximize/Restore"));
+        QCOMPARE(engine_->property("ResSysMenuClose").toString(), QStringLiteral("&Close"));
         // The built-in skin loaded whole: every colour name was replaced.
-        QVERIFY(m_engine->StyleSheet().contains(QStringLiteral("QScrollBar")));
-        QVERIFY(!m_engine->StyleSheet().contains(QLatin1Char('@')));
-        QVERIFY(m_engine->WindowColor().isValid());
+        QVERIFY(engine_->styleSheet().contains(QStringLiteral("QScrollBar")));
+        QVERIFY(!engine_->styleSheet().contains(QLatin1Char('@')));
+        QVERIFY(engine_->windowColor().isValid());
     }
 
     void mainWindowIsSkinnedWhenFirstShown() {
-        auto *label = m_form->findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *label = form_->findChild<QLabel *>(QStringLiteral("Label1"));
         QVERIFY(!skinned(label));
-        m_form->show();
-        QCOMPARE(m_form->palette().color(QPalette::Window), m_engine->WindowColor());
-        for (QWidget *control : m_form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        form_->show();
+        QCOMPARE(form_->palette().color(QPalette::Window), engine_->windowColor());
+        for (QWidget *control : form_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             if (!control->isWindow()) QVERIFY2(skinned(control), qPrintable(control->objectName()));
         // Labels take the skin's text colour; the viewer's scroll bar is drawn by the skin too.
         label->ensurePolished();
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x1B, 0x26, 0x35));
-        auto *memo = m_form->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
+        auto *memo = form_->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
         QVERIFY(memo->verticalScrollBar()->testAttribute(Qt::WA_StyleSheet));
     }
 
@@ -68,14 +71,14 @@ private slots:
         auto *box = new QWidget(&form);
         auto *link = new QLabel(QStringLiteral("link"), box);
         auto *beside = new QPushButton(QStringLiteral("beside"), box);
-        link->setProperty(TsuiSkinEngine::TagProperty, 9999);
+        link->setProperty(kTagProperty, kUnskinnedTag);
         QPalette linkPalette = link->palette();
         linkPalette.setColor(QPalette::WindowText, Qt::blue);
         link->setPalette(linkPalette);
         QFont linkFont = link->font();
         linkFont.setUnderline(true);
         link->setFont(linkFont);
-        m_engine->RegisterForm(&form);
+        engine_->registerForm(&form);
         form.show();
 
         QVERIFY(skinned(plain));
@@ -89,28 +92,23 @@ private slots:
     }
 
     void aboutWindowIsSkinnedExceptItsLink() {
-        m_form->show();
-        bool formSkinned = false, closeSkinned = false, linkUntouched = false;
+        form_->show();
+        QStringList faults{QStringLiteral("About not opened")};
         ModalWatcher watcher([&](QWidget *about) {
-            formSkinned = m_engine->IsSkinned(about);
-            closeSkinned = skinned(about->findChild<QWidget *>(QStringLiteral("btnClose")));
-            auto *link = about->findChild<QWidget *>(QStringLiteral("OHUrlLabel1"));
-            linkUntouched = link->styleSheet().isEmpty() && !link->testAttribute(Qt::WA_StyleSheet);
+            faults = AboutLookFaults(*engine_, about);
             about->close();
             return false;
         });
-        m_form->findChild<QPushButton *>(QStringLiteral("btnAbout"))->click();
-        QVERIFY(formSkinned);
-        QVERIFY(closeSkinned);
-        QVERIFY(linkUntouched);
+        form_->findChild<QPushButton *>(QStringLiteral("btnAbout"))->click();
+        QCOMPARE(faults, QStringList());
     }
 
     void messageBoxesAndFileDialogsAreSkinnedAsTheyOpen() {
-        m_form->show();
+        form_->show();
         QStringList skinnedOnOpen;
         ModalWatcher watcher([&](QWidget *modal) {
-            if (m_engine->IsSkinned(modal) &&
-                modal->palette().color(QPalette::Window) == m_engine->WindowColor())
+            if (engine_->isSkinned(modal) &&
+                modal->palette().color(QPalette::Window) == engine_->windowColor())
                 skinnedOnOpen << QString::fromLatin1(modal->metaObject()->className());
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 if (!skinned(box->findChild<QDialogButtonBox *>()))
@@ -119,27 +117,27 @@ private slots:
             modal->close();
             return true;
         });
-        quorvel::ShowWarning(m_form.get(), QStringLiteral("skinned?"));
-        m_form->findChild<QPushButton *>(QStringLiteral("btnHHKBrowse"))->click();
-        QCOMPARE(skinnedOnOpen, (QStringList{"QMessageBox", "BrowseDialog"}));
+        ShowWarning(form_.get(), QStringLiteral("skinned?"));
+        form_->findChild<QPushButton *>(QStringLiteral("btnHHKBrowse"))->click();
+        QCOMPARE(skinnedOnOpen, (QStringList{"QMessageBox", "quorvel::BrowseDialog"}));
     }
 
     void settingsTakeEffectAtOnce() {
-        m_form->show();
-        auto *memo = m_form->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
+        form_->show();
+        auto *memo = form_->findChild<QPlainTextEdit *>(QStringLiteral("HTMLMemo"));
         const QColor unskinned = QApplication::palette().color(QPalette::Window);
 
-        m_engine->setDrawScrollBar(false);
-        QVERIFY(!m_engine->StyleSheet().contains(QStringLiteral("QScrollBar")));
+        engine_->setDrawScrollBar(false);
+        QVERIFY(!engine_->styleSheet().contains(QStringLiteral("QScrollBar")));
         QVERIFY(skinned(memo));
 
-        m_engine->setActive(false);
+        engine_->setActive(false);
         QVERIFY(memo->styleSheet().isEmpty());
-        QCOMPARE(m_form->palette().color(QPalette::Window), unskinned);
+        QCOMPARE(form_->palette().color(QPalette::Window), unskinned);
 
-        m_engine->setActive(true);
+        engine_->setActive(true);
         QVERIFY(skinned(memo));
-        QCOMPARE(m_form->palette().color(QPalette::Window), m_engine->WindowColor());
+        QCOMPARE(form_->palette().color(QPalette::Window), engine_->windowColor());
     }
 };
 

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
@@ -20,8 +19,9 @@
 
 #include "Fixtures.h"
 #include "PageExtract.h"
+#include "TempFolder.h"
 #include "index/Convert.h"
-#include "index/SitemapPage.h"
+#include "index/sitemap/SitemapPage.h"
 
 namespace quorvel {
 namespace {
@@ -65,11 +65,13 @@ std::string HostileIndex() {
     for (const std::string &text : kHostileText) {
         for (int i = 0; i < 2; ++i) {
             const std::string &href = kHostileTargets[target++ % kHostileTargets.size()];
-            index += CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name(text), Name(text), Local(href), "</OBJECT>"});
+            index += CrLf(
+                {"<LI> <OBJECT type=\"text/sitemap\">", Name(text), Name(text), Local(href), "</OBJECT>"});
         }
     }
     for (const std::string &href : kHostileTargets)
-        index += CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("Safe"), Name("Topic"), Local(href), "</OBJECT>"});
+        index += CrLf(
+            {"<LI> <OBJECT type=\"text/sitemap\">", Name("Safe"), Name("Topic"), Local(href), "</OBJECT>"});
     return index + CrLf({"</UL>", "</BODY></HTML>"});
 }
 
@@ -109,10 +111,13 @@ std::string Unescape(std::string value) {
 bool RunsScript(const std::string &href) {
     std::string url;
     for (const char c : href)
-        if (c != '\t' && c != '\n' && c != '\r') url += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    url.erase(0, std::min(url.size(), static_cast<std::size_t>(std::find_if(url.begin(), url.end(), [](char c) {
-                                                                   return static_cast<unsigned char>(c) > 0x20;
-                                                               }) - url.begin())));
+        if (c != '\t' && c != '\n' && c != '\r')
+            url += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    url.erase(0, std::min(url.size(),
+                          static_cast<std::size_t>(
+                              std::find_if(url.begin(), url.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) > 0x20; }) -
+                              url.begin())));
     return url.rfind("javascript:", 0) == 0 || url.rfind("vbscript:", 0) == 0 || url.rfind("data:", 0) == 0;
 }
 
@@ -130,36 +135,29 @@ protected:
             if (std::getenv("QUORVEL_REQUIRE_BROWSER")) FAIL() << "Chromium is not installed";
             GTEST_SKIP() << "Chromium is not installed";
         }
-        dir_ = fs::temp_directory_path() / ("quorvel-browser-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path Write(const std::string &name, const std::string &bytes) const {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
     }
 
     std::string chromium_;
-    fs::path dir_;
+    test::TempFolder folder_;
 };
 
 TEST_F(HostilePages, NoScriptRunsAndNoMarkupLeaksInAnyReader) {
     const std::string index = HostileIndex();
     const std::string title = "<img src=x onerror=\"document.title='INJECTED'\">";
     // A file name can carry markup too; it reaches the page in the default title.
-    const fs::path hostileName = Write("<img src=x onerror=document.title=7>.hhk", index);
+    const fs::path hostileName = folder_.Write("<img src=x onerror=document.title=7>.hhk", index);
 
     std::vector<Page> pages;
     for (const bool typedTitle : {true, false}) {
         const std::string pageTitle = typedTitle ? title : "";
         const std::string suffix = typedTitle ? " with a hostile title" : " with a hostile file name";
         pages.push_back({"exact reader" + suffix, ConvertIndexBytes(index, pageTitle, hostileName.string())});
-        pages.push_back({"sitemap reader" + suffix, ConvertSitemapBytes(index, pageTitle, hostileName.string())});
-        pages.push_back({"window's Extract" + suffix,
-                         ExtractPage(QString::fromStdString(hostileName.string()), QString::fromStdString(pageTitle))
-                             .bytes});
+        pages.push_back(
+            {"sitemap reader" + suffix, ConvertSitemapBytes(index, pageTitle, hostileName.string())});
+        pages.push_back(
+            {"window's Extract" + suffix,
+             ExtractPage(QString::fromStdString(hostileName.string()), QString::fromStdString(pageTitle))
+                 .bytes});
     }
 
     // What the page format itself writes; the browser adds head around it.
@@ -169,8 +167,8 @@ TEST_F(HostilePages, NoScriptRunsAndNoMarkupLeaksInAnyReader) {
     int number = 0;
     for (const Page &page : pages) {
         SCOPED_TRACE(page.name);
-        const fs::path file = Write("page" + std::to_string(number++) + ".htm", page.bytes);
-        const std::string dom = LoadInBrowser(chromium_, file, dir_ / "profile");
+        const fs::path file = folder_.Write("page" + std::to_string(number++) + ".htm", page.bytes);
+        const std::string dom = LoadInBrowser(chromium_, file, folder_ / "profile");
         ASSERT_NE(dom.find("<body"), std::string::npos) << "Chromium gave no DOM";
 
         EXPECT_EQ(dom.find("<title>"), std::string::npos) << "a script ran:\n" << dom;

@@ -39,7 +39,7 @@ inline std::string BuildChm(const std::vector<ChmEntry> &entries, const ChmLayou
     const std::string guid2("\x11\xFD\x01\x7C\xAA\x7B\xD0\x11\x9E\x0C\x00\xA0\xC9\x22\xE6\xEC", 16);
 
     std::string chunk = "PMGL";
-    PutLe(chunk, 2, 4);           // quick reference area: just the entry count
+    PutLe(chunk, 2, 4);  // quick reference area: just the entry count
     PutLe(chunk, 0, 4);
     PutLe(chunk, 0xFFFFFFFF, 4);  // no previous chunk
     PutLe(chunk, 0xFFFFFFFF, 4);  // no next chunk

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "ChmBuilder.h"
-#include "CompiledHelp.h"
-#include "CompiledIndex.h"
 #include "TestFiles.h"
+#include "index/chm/CompiledHelp.h"
+#include "index/chm/CompiledIndex.h"
 
 namespace quorvel::chm {
 namespace {
@@ -16,8 +16,9 @@ using test::ChmEntry;
 using test::ChmFixture;
 using test::ReadBytes;
 
-const std::string kTinyIndex = "<UL><LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"A\">"
-                               "<param name=\"Name\" value=\"Topic A\"><param name=\"Local\" value=\"a.htm\"></OBJECT></UL>";
+const std::string kTinyIndex =
+    "<UL><LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"A\">"
+    "<param name=\"Name\" value=\"Topic A\"><param name=\"Local\" value=\"a.htm\"></OBJECT></UL>";
 
 // A system record that names index as the keyword index.
 std::string SystemRecordNaming(const std::string &index) {
@@ -50,6 +51,10 @@ struct ChoiceCase {
     std::optional<std::string> wanted;
     std::string expected;  // the entry chosen, or the error's what()
 };
+// Test names show the case by its name, not its bytes.
+void PrintTo(const ChoiceCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class IndexChoice : public testing::TestWithParam<ChoiceCase> {};
 
@@ -66,23 +71,32 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, IndexChoice,
     testing::Values(
         ChoiceCase{"named_in_the_system_record", ReadBytes(ChmFixture("garden.chm")), {}, "/garden.hhk"},
-        ChoiceCase{"two_indexes_none_named", ReadBytes(ChmFixture("atlas.chm")), {},
+        ChoiceCase{"two_indexes_none_named",
+                   ReadBytes(ChmFixture("atlas.chm")),
+                   {},
                    "book.chm: holds several keyword indexes and names none: people.hhk, places.hhk"},
         ChoiceCase{"chosen_by_name", ReadBytes(ChmFixture("atlas.chm")), "people.hhk", "/people.hhk"},
         ChoiceCase{"chosen_in_any_case_with_the_slash", ReadBytes(ChmFixture("atlas.chm")), "/PLACES.HHK",
                    "/places.hhk"},
         ChoiceCase{"chosen_but_absent", ReadBytes(ChmFixture("atlas.chm")), "nope.hhk",
                    "book.chm: has no entry 'nope.hhk' (keyword indexes inside: people.hhk, places.hhk)"},
-        ChoiceCase{"the_only_index", BuildChm({{"/a.htm", "a", {}}, {"/sub/k.hhk", kTinyIndex, {}}}), {},
+        ChoiceCase{"the_only_index",
+                   BuildChm({{"/a.htm", "a", {}}, {"/sub/k.hhk", kTinyIndex, {}}}),
+                   {},
                    "/sub/k.hhk"},
-        ChoiceCase{"no_index", BuildChm({{"/a.htm", "a", {}}}), {}, "book.chm: holds no keyword index (.hhk)"},
-        ChoiceCase{"named_index_missing",
-                   BuildChm({{"/#SYSTEM", SystemRecordNaming("sub\\gone.hhk"), {}}, {"/other.hhk", kTinyIndex, {}}}), {},
-                   "book.chm: its keyword index 'sub/gone.hhk' is missing (keyword indexes inside: other.hhk)"},
+        ChoiceCase{
+            "no_index", BuildChm({{"/a.htm", "a", {}}}), {}, "book.chm: holds no keyword index (.hhk)"},
+        ChoiceCase{
+            "named_index_missing",
+            BuildChm({{"/#SYSTEM", SystemRecordNaming("sub\\gone.hhk"), {}}, {"/other.hhk", kTinyIndex, {}}}),
+            {},
+            "book.chm: its keyword index 'sub/gone.hhk' is missing (keyword indexes inside: other.hhk)"},
         ChoiceCase{"named_with_a_backslash",
-                   BuildChm({{"/#SYSTEM", SystemRecordNaming("sub\\k.hhk"), {}}, {"/sub/k.hhk", kTinyIndex, {}},
+                   BuildChm({{"/#SYSTEM", SystemRecordNaming("sub\\k.hhk"), {}},
+                             {"/sub/k.hhk", kTinyIndex, {}},
                              {"/other.hhk", kTinyIndex, {}}}),
-                   {}, "/sub/k.hhk"}),
+                   {},
+                   "/sub/k.hhk"}),
     [](const testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
 
 struct DamageCase {
@@ -91,6 +105,10 @@ struct DamageCase {
     CompiledHelpLimits limits;
     std::string reason;
 };
+// Test names show the case by its name, not its bytes.
+void PrintTo(const DamageCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class DamagedFile : public testing::TestWithParam<DamageCase> {};
 
@@ -133,27 +151,43 @@ std::string GardenWithScrambledContent() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFile,
-    testing::Values(
-        DamageCase{"not_itsf", "ITSX" + ReadBytes(ChmFixture("garden.chm")).substr(4), {},
-                   "not a compiled help file (bad header)"},
-        DamageCase{"wrong_guid", Patched(ReadBytes(ChmFixture("garden.chm")), "\x10\xFD\x01\x7C", "\x12"), {},
-                   "not a compiled help file (bad header)"},
-        DamageCase{"header_only", ReadBytes(ChmFixture("garden.chm")).substr(0, 0x40), {},
-                   "truncated compiled help file (its directory runs past its end)"},
-        DamageCase{"more_chunks_than_the_file_holds", BuildChm({{"/k.hhk", kTinyIndex, {}}}, {.chunkCount = 1000}), {},
-                   "damaged compiled help file (bad directory)"},
-        DamageCase{"index_declared_huge", BuildChm({{"/k.hhk", kTinyIndex, std::uint64_t{1} << 40}}), {},
-                   "'k.hhk' unpacks to more than 256 MiB"},
-        DamageCase{"index_runs_past_the_end", BuildChm({{"/k.hhk", kTinyIndex, 100000}}), {},
-                   "truncated compiled help file ('k.hhk' runs past its end)"},
-        DamageCase{"index_over_the_entry_limit", BuildChm({{"/k.hhk", kTinyIndex, {}}}), EntryLimit(100),
-                   "'k.hhk' unpacks to more than 100 bytes"},
-        DamageCase{"directory_over_the_memory_budget", ReadBytes(ChmFixture("garden.chm")), MemoryLimit(2048),
-                   "compiled help file needs more than 2048 bytes of memory to read"},
-        DamageCase{"looping_chain_and_a_table_missing", GardenWithLoopAndNoResetTable(), {},
-                   "damaged compiled help file (its compression tables are missing)"},
-        DamageCase{"scrambled_compressed_data", GardenWithScrambledContent(), {},
-                   "damaged compiled help file (bad compressed data in 'garden.hhk')"}),
+    testing::Values(DamageCase{"not_itsf",
+                               "ITSX" + ReadBytes(ChmFixture("garden.chm")).substr(4),
+                               {},
+                               "not a compiled help file (bad header)"},
+                    DamageCase{"wrong_guid",
+                               Patched(ReadBytes(ChmFixture("garden.chm")), "\x10\xFD\x01\x7C", "\x12"),
+                               {},
+                               "not a compiled help file (bad header)"},
+                    DamageCase{"header_only",
+                               ReadBytes(ChmFixture("garden.chm")).substr(0, 0x40),
+                               {},
+                               "truncated compiled help file (its directory runs past its end)"},
+                    DamageCase{"more_chunks_than_the_file_holds",
+                               BuildChm({{"/k.hhk", kTinyIndex, {}}}, {.chunkCount = 1000}),
+                               {},
+                               "damaged compiled help file (bad directory)"},
+                    DamageCase{"index_declared_huge",
+                               BuildChm({{"/k.hhk", kTinyIndex, std::uint64_t{1} << 40}}),
+                               {},
+                               "'k.hhk' unpacks to more than 256 MiB"},
+                    DamageCase{"index_runs_past_the_end",
+                               BuildChm({{"/k.hhk", kTinyIndex, 100000}}),
+                               {},
+                               "truncated compiled help file ('k.hhk' runs past its end)"},
+                    DamageCase{"index_over_the_entry_limit", BuildChm({{"/k.hhk", kTinyIndex, {}}}),
+                               EntryLimit(100), "'k.hhk' unpacks to more than 100 bytes"},
+                    DamageCase{"directory_over_the_memory_budget", ReadBytes(ChmFixture("garden.chm")),
+                               MemoryLimit(2048),
+                               "compiled help file needs more than 2048 bytes of memory to read"},
+                    DamageCase{"looping_chain_and_a_table_missing",
+                               GardenWithLoopAndNoResetTable(),
+                               {},
+                               "damaged compiled help file (its compression tables are missing)"},
+                    DamageCase{"scrambled_compressed_data",
+                               GardenWithScrambledContent(),
+                               {},
+                               "damaged compiled help file (bad compressed data in 'garden.hhk')"}),
     [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 
 TEST(TruncatedFile, FailsCleanlyAtEveryCut) {
@@ -178,7 +212,7 @@ TEST(CompiledIndex, ReplaysTheIndexAsOftenAsAsked) {
     EXPECT_EQ(index.EntryName(), "garden.hhk");
     for (int pass = 0; pass < 2; ++pass) {
         std::string bytes;
-        index.Replay([&bytes](std::string_view chunk) {
+        index.Read([&bytes](std::string_view chunk) {
             bytes.append(chunk);
             return true;
         });
@@ -187,7 +221,7 @@ TEST(CompiledIndex, ReplaysTheIndexAsOftenAsAsked) {
 }
 
 TEST(CompiledHelpSignature, IsReadFromTheFileNotItsName) {
-    test::ScratchFolder folder;
+    test::TempFolder folder;
     test::WriteBytes(folder / "book.hhk", ReadBytes(ChmFixture("garden.chm")));
     test::WriteBytes(folder / "index.chm", ReadBytes(ChmFixture("garden/garden.hhk")));
     test::WriteBytes(folder / "empty.chm", "");

@@ -5,7 +5,7 @@
 
 #include "ChmBuilder.h"
 #include "TestFiles.h"
-#include "TopicFolder.h"
+#include "index/chm/TopicFolder.h"
 
 namespace quorvel::chm {
 namespace {
@@ -21,7 +21,9 @@ struct PathCase {
 
 class TopicPathRules : public testing::TestWithParam<PathCase> {};
 
-TEST_P(TopicPathRules, KeepsEveryFileInsideTheFolder) { EXPECT_EQ(TopicPath(GetParam().entry), GetParam().expected); }
+TEST_P(TopicPathRules, KeepsEveryFileInsideTheFolder) {
+    EXPECT_EQ(TopicPath(GetParam().entry), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Names, TopicPathRules,
@@ -33,8 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"dot", "/./a.htm", std::nullopt},
                     PathCase{"absolute_after_the_root_slash", "//etc/a.htm", std::nullopt},
                     PathCase{"empty_step", "/x//a.htm", std::nullopt},
-                    PathCase{"folder_only", "/x/", std::nullopt},
-                    PathCase{"root_only", "/", std::nullopt},
+                    PathCase{"folder_only", "/x/", std::nullopt}, PathCase{"root_only", "/", std::nullopt},
                     PathCase{"backslash", "/..\\a.htm", std::nullopt},
                     PathCase{"nul", std::string("/a\0.htm", 7), std::nullopt},
                     PathCase{"control_character", "/a\n.htm", std::nullopt},
@@ -42,11 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PathCase> &info) { return std::string(info.param.name); });
 
 std::string Book() {
-    return test::BuildChm({{"/#SYSTEM", std::string(4, '\0'), {}}, {"/a.htm", "new a", {}}, {"/sub/b.htm", "new b", {}}});
+    return test::BuildChm(
+        {{"/#SYSTEM", std::string(4, '\0'), {}}, {"/a.htm", "new a", {}}, {"/sub/b.htm", "new b", {}}});
 }
 
 TEST(WriteTopics, WritesFilesButNotInternalRecords) {
-    test::ScratchFolder scratch;
+    test::TempFolder scratch;
     const std::string bytes = Book();
     CompiledHelp help(bytes, "book.chm");
     EXPECT_EQ(WriteTopics(help, (scratch / "site").string(), false), 2u);
@@ -56,7 +58,7 @@ TEST(WriteTopics, WritesFilesButNotInternalRecords) {
 }
 
 TEST(WriteTopics, ReplacesAnExistingFileOnlyWhenAsked) {
-    test::ScratchFolder scratch;
+    test::TempFolder scratch;
     fs::create_directories(scratch / "site/sub");
     test::WriteBytes(scratch / "site/sub/b.htm", "old b");
     const std::string bytes = Book();
@@ -74,7 +76,7 @@ TEST(WriteTopics, ReplacesAnExistingFileOnlyWhenAsked) {
 }
 
 TEST(WriteTopics, NeverFollowsALinkEvenWhenReplacing) {
-    test::ScratchFolder scratch;
+    test::TempFolder scratch;
     fs::create_directories(scratch / "site");
     fs::create_directories(scratch / "outside");
     test::WriteBytes(scratch / "outside/a.htm", "kept");
@@ -98,12 +100,17 @@ TEST(WriteTopics, ChecksEveryNameAndSizeBeforeWritingAnything) {
     CompiledHelpLimits small;
     small.totalBytes = 8;
     const Case cases[] = {
-        {test::BuildChm({{"/a.htm", "a", {}}, {"/../evil.htm", "x", {}}}), {}, "unsafe entry name '../evil.htm'; nothing written"},
-        {test::BuildChm({{"/a.htm", "a", {}}, {"/z.htm", "x", std::uint64_t{1} << 40}}), {}, "'z.htm' unpacks to more than 256 MiB"},
-        {test::BuildChm({{"/a.htm", "aaaaa", {}}, {"/b.htm", "bbbbb", {}}}), small, "its files unpack to more than 8 bytes; nothing written"},
+        {test::BuildChm({{"/a.htm", "a", {}}, {"/../evil.htm", "x", {}}}),
+         {},
+         "unsafe entry name '../evil.htm'; nothing written"},
+        {test::BuildChm({{"/a.htm", "a", {}}, {"/z.htm", "x", std::uint64_t{1} << 40}}),
+         {},
+         "'z.htm' unpacks to more than 256 MiB"},
+        {test::BuildChm({{"/a.htm", "aaaaa", {}}, {"/b.htm", "bbbbb", {}}}), small,
+         "its files unpack to more than 8 bytes; nothing written"},
     };
     for (const Case &c : cases) {
-        test::ScratchFolder scratch;
+        test::TempFolder scratch;
         CompiledHelp help(c.bytes, "book.chm", c.limits);
         try {
             WriteTopics(help, (scratch / "site").string(), false);

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "PageExtract.h"
-#include "index/IndexFile.h"
+#include "index/source/IndexSource.h"
 
 class TestChmExtract : public QObject {
     Q_OBJECT
@@ -11,7 +11,8 @@ private slots:
     void sameBytesAsTheIndex_data() {
         QTest::addColumn<QString>("chm");
         QTest::addColumn<QString>("hhk");
-        QTest::newRow("index named in the file") << "garden.chm" << "garden/garden.hhk";
+        QTest::newRow("index named in the file") << "garden.chm"
+                                                 << "garden/garden.hhk";
     }
 
     void sameBytesAsTheIndex() {
@@ -27,7 +28,8 @@ private slots:
     void unreadableCompiledFileThrowsTheIndexError() {
         // Two indexes and none named: the window has no way to choose, so Extract warns as for any bad index.
         const QString atlas = QStringLiteral(QUORVEL_CHM_FIXTURES "/atlas.chm");
-        QVERIFY_THROWS_EXCEPTION(quorvel::IndexReadError, quorvel::ExtractPage(atlas, QStringLiteral("Index")));
+        QVERIFY_THROWS_EXCEPTION(quorvel::IndexReadError,
+                                 quorvel::ExtractPage(atlas, QStringLiteral("Index")));
     }
 };
 

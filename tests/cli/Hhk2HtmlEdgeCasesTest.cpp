@@ -1,28 +1,27 @@
 // The converter's title with the exact reader, and a standard output that cannot take the page.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <streambuf>
 
-#include "Convert.h"
 #include "Fixtures.h"
 #include "Hhk2Html.h"
+#include "RunHhk2Html.h"
+#include "TempFolder.h"
+#include "index/Convert.h"
 
 namespace quorvel::cli {
 namespace {
 
-namespace fs = std::filesystem;
 using test::ClassicHeader;
 using test::CrLf;
 using test::Local;
 using test::Name;
 
-const std::string kIndex = ClassicHeader() + CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("Skipped"), Name("T"),
-                                                   Local("t.htm"), "</OBJECT>", "<LI> <OBJECT type=\"text/sitemap\">",
-                                                   Name("Kept"), Name("Topic"), Local("k.htm"), "</OBJECT>", "</UL>"});
+const std::string kIndex =
+    ClassicHeader() + CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("Skipped"), Name("T"), Local("t.htm"),
+                            "</OBJECT>", "<LI> <OBJECT type=\"text/sitemap\">", Name("Kept"), Name("Topic"),
+                            Local("k.htm"), "</OBJECT>", "</UL>"});
 
 // A device that takes capacity bytes and then refuses more, like a full disk or a closed pipe.
 class FullDevice final : public std::streambuf {
@@ -43,16 +42,9 @@ private:
 
 class Hhk2HtmlEdges : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quorvel-edges-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        index_ = (dir_ / "index.hhk").string();
-        std::ofstream(index_, std::ios::binary) << kIndex;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { index_ = folder_.Write("index.hhk", kIndex); }
 
-    fs::path dir_;
+    test::TempFolder folder_;
     std::string index_;
 };
 
@@ -66,14 +58,13 @@ TEST_F(Hhk2HtmlEdges, ExactReaderShowsTheGivenTitle) {
         {{"--reader=exact", "-t", "My Help", "-"}, true},
     };
     for (const auto &c : cases) {
-        std::vector<std::string> args{"hhk2html"};
+        std::vector<std::string> args;
         for (const std::string &arg : c.args) args.push_back(arg == "INDEX" ? index_ : arg);
         SCOPED_TRACE(testing::PrintToString(args));
-        std::istringstream in(c.standardInput ? kIndex : "");
-        std::ostringstream out, err;
-        EXPECT_EQ(run(args, in, out, err), kExitOk);
-        EXPECT_EQ(out.str(), ConvertIndexBytes(kIndex, "My Help", c.standardInput ? "-" : index_));
-        EXPECT_EQ(err.str(), "");
+        const test::RunResult result = test::RunHhk2Html(args, c.standardInput ? kIndex : "");
+        EXPECT_EQ(result.status, kExitOk);
+        EXPECT_EQ(result.out, ConvertIndexBytes(kIndex, "My Help", c.standardInput ? "-" : index_));
+        EXPECT_EQ(result.err, "");
     }
 }
 
@@ -83,10 +74,7 @@ TEST_F(Hhk2HtmlEdges, WriteErrorOnStandardOutputExitsOne) {
         std::vector<std::string> args;
         std::size_t capacity;
     } cases[] = {
-        {{"INDEX"}, 0},
-        {{"INDEX"}, 100},
-        {{"--reader=exact", "INDEX"}, 0},
-        {{"--reader=exact", "-"}, 100},
+        {{"INDEX"}, 0}, {{"INDEX"}, 100}, {{"--reader=exact", "INDEX"}, 0}, {{"--reader=exact", "-"}, 100},
         {{"-"}, 100},
     };
     for (const auto &c : cases) {

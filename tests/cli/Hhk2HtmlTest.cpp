@@ -1,16 +1,13 @@
-#include "Hhk2Html.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "Convert.h"
 #include "Fixtures.h"
-#include "SitemapPage.h"
+#include "RunHhk2Html.h"
+#include "TempFolder.h"
+#include "index/Convert.h"
+#include "index/sitemap/SitemapPage.h"
 
 namespace quorvel::cli {
 namespace {
@@ -20,71 +17,45 @@ using test::ClassicHeader;
 using test::CrLf;
 using test::Local;
 using test::Name;
+using test::ReadBytes;
+using test::RunHhk2Html;
+using test::RunResult;
 
-const std::string kIndex = ClassicHeader() + CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("Skipped"), Name("T"),
-                                                   Local("t.htm"), "</OBJECT>", "<LI> <OBJECT type=\"text/sitemap\">",
-                                                   Name("Kept"), Name("Topic"), Local("k.htm"), "</OBJECT>", "</UL>"});
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+const std::string kIndex =
+    ClassicHeader() + CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("Skipped"), Name("T"), Local("t.htm"),
+                            "</OBJECT>", "<LI> <OBJECT type=\"text/sitemap\">", Name("Kept"), Name("Topic"),
+                            Local("k.htm"), "</OBJECT>", "</UL>"});
 
 class Hhk2Html : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quorvel-cli-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        index_ = Write("index.hhk", kIndex);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { index_ = folder_.Write("index.hhk", kIndex); }
 
-    Result Run(std::vector<std::string> args, const std::string &input = "") {
-        args.insert(args.begin(), "hhk2html");
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        const int status = run(args, in, out, err);
-        return {status, out.str(), err.str()};
-    }
-    std::string Write(const std::string &name, const std::string &bytes) {
-        const auto path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string Read(const std::string &path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
     // Nothing but the named entries may be in the folder: no temporary file left behind.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        for (const auto &entry : fs::directory_iterator(folder_.Path()))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    fs::path dir_;
+    test::TempFolder folder_;
     std::string index_;
 };
 
 TEST_F(Hhk2Html, PrintsThePageWithDefaultOrGivenTitle) {
-    const Result plain = Run({index_});
+    const RunResult plain = RunHhk2Html({index_});
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out, ConvertSitemapBytes(kIndex, "", index_));
     EXPECT_NE(plain.out.find("Generated HTML Index from " + index_ + "</b>"), std::string::npos);
     EXPECT_EQ(plain.err, "");
 
-    EXPECT_EQ(Run({"-t", "My Help", index_}).out, ConvertSitemapBytes(kIndex, "My Help", index_));
-    EXPECT_EQ(Run({"--title=My Help", index_}).out, ConvertSitemapBytes(kIndex, "My Help", index_));
+    EXPECT_EQ(RunHhk2Html({"-t", "My Help", index_}).out, ConvertSitemapBytes(kIndex, "My Help", index_));
+    EXPECT_EQ(RunHhk2Html({"--title=My Help", index_}).out, ConvertSitemapBytes(kIndex, "My Help", index_));
 }
 
 TEST_F(Hhk2Html, DashReadsStandardInput) {
-    const Result result = Run({"-"}, kIndex);
+    const RunResult result = RunHhk2Html({"-"}, kIndex);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, ConvertSitemapBytes(kIndex, "", "-"));
 }
@@ -92,10 +63,11 @@ TEST_F(Hhk2Html, DashReadsStandardInput) {
 // Options and operands may come in any order, as with GNU tools; "--" ends the options. Each row says
 // which file must be read and which written: an output path must never be taken for the index.
 TEST_F(Hhk2Html, OptionsAndOperandsInAnyOrder) {
-    const std::string victim = Write("victim.hhk", "<UL><LI><OBJECT type=\"text/sitemap\">"
-                                                   "<param name=\"Name\" value=\"Victim\"></OBJECT></UL>");
-    const std::string victimBytes = Read(victim);
-    const std::string page = (dir_ / "new.html").string();
+    const std::string victim = folder_.Write("victim.hhk",
+                                             "<UL><LI><OBJECT type=\"text/sitemap\">"
+                                             "<param name=\"Name\" value=\"Victim\"></OBJECT></UL>");
+    const std::string victimBytes = ReadBytes(victim);
+    const std::string page = (folder_ / "new.html").string();
     const struct {
         const char *name;
         std::vector<std::string> args;  // IN, OUT and VICTIM stand for the paths
@@ -113,7 +85,7 @@ TEST_F(Hhk2Html, OptionsAndOperandsInAnyOrder) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(page);
-        Write("victim.hhk", victimBytes);
+        folder_.Write("victim.hhk", victimBytes);
         const auto path = [&](const std::string &arg) {
             if (arg == "IN") return index_;
             if (arg == "OUT") return page;
@@ -123,37 +95,39 @@ TEST_F(Hhk2Html, OptionsAndOperandsInAnyOrder) {
         std::vector<std::string> args;
         bool titled = false;
         for (const std::string &arg : c.args) {
-            args.push_back(arg == "-oOUT" ? "-o" + page : arg == "--output=OUT" ? "--output=" + page : path(arg));
+            args.push_back(arg == "-oOUT"          ? "-o" + page
+                           : arg == "--output=OUT" ? "--output=" + page
+                                                   : path(arg));
             titled = titled || arg == "-t";
         }
         const std::string expected = ConvertSitemapBytes(kIndex, titled ? "T" : "", index_);
 
-        const Result result = Run(args);
+        const RunResult result = RunHhk2Html(args);
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(Read(index_), kIndex);
+        EXPECT_EQ(ReadBytes(index_), kIndex);
         if (c.written.empty()) {
             EXPECT_EQ(result.out, expected);
         } else {
             EXPECT_EQ(result.out, "");
-            EXPECT_EQ(Read(path(c.written)), expected);
+            EXPECT_EQ(ReadBytes(path(c.written)), expected);
         }
         if (c.written != "VICTIM") {
-            EXPECT_EQ(Read(victim), victimBytes);
+            EXPECT_EQ(ReadBytes(victim), victimBytes);
         }
     }
     // After "--" an option-like word is an operand: here a second one.
-    const Result extra = Run({index_, "--", "--verbose"});
+    const RunResult extra = RunHhk2Html({index_, "--", "--verbose"});
     EXPECT_EQ(extra.status, 2);
     EXPECT_EQ(extra.err.rfind("hhk2html: extra operand '--verbose' (", 0), 0u) << extra.err;
 }
 
 TEST_F(Hhk2Html, HelpAndVersion) {
     for (const char *flag : {"-h", "--help"}) {
-        const Result help = Run({flag});
+        const RunResult help = RunHhk2Html({flag});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind("Usage: hhk2html", 0), 0u) << help.out;
     }
-    const Result version = Run({"--version"});
+    const RunResult version = RunHhk2Html({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("hhk2html (Quorvel) ", 0), 0u);
 }
@@ -170,7 +144,7 @@ TEST_F(Hhk2Html, UsageErrorsAreOneLineAndExitTwo) {
         {{"a.hhk", "b.hhk"}, "extra operand 'b.hhk'"},
     };
     for (const auto &c : cases) {
-        const Result result = Run(c.args);
+        const RunResult result = RunHhk2Html(c.args);
         EXPECT_EQ(result.status, 2) << c.problem;
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.rfind("hhk2html: " + c.problem + " (", 0), 0u) << result.err;
@@ -179,60 +153,60 @@ TEST_F(Hhk2Html, UsageErrorsAreOneLineAndExitTwo) {
 }
 
 TEST_F(Hhk2Html, BadInputIsOneLineAndExitOne) {
-    const std::string missing = (dir_ / "missing.hhk").string();
-    const std::string fifo = (dir_ / "fifo").string();
+    const std::string missing = (folder_ / "missing.hhk").string();
+    const std::string fifo = (folder_ / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string path, reason;
     } cases[] = {
         {missing, "No such file or directory"},
-        {dir_.string(), "Is a directory"},
+        {folder_.Path().string(), "Is a directory"},
         {fifo, "Not a regular file"},
     };
     for (const auto &c : cases) {
-        const Result result = Run({c.path});
+        const RunResult result = RunHhk2Html({c.path});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "hhk2html: " + c.path + ": " + c.reason + "\n");
     }
 }
 
 TEST_F(Hhk2Html, OutputFileIsWrittenWholeAndKeepsItsMode) {
-    const std::string output = Write("page.htm", std::string(100000, 'o'));
+    const std::string output = folder_.Write("page.htm", std::string(100000, 'o'));
     ::chmod(output.c_str(), 0640);
-    const Result result = Run({"-o", output, index_});
+    const RunResult result = RunHhk2Html({"-o", output, index_});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(Read(output), ConvertSitemapBytes(kIndex, "", index_));
+    EXPECT_EQ(ReadBytes(output), ConvertSitemapBytes(kIndex, "", index_));
     EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"index.hhk", "page.htm"}));
 }
 
 TEST_F(Hhk2Html, OutputThroughASymbolicLinkUpdatesItsTarget) {
-    const std::string target = Write("real.htm", "old");
-    fs::create_symlink("real.htm", dir_ / "link.htm");
-    EXPECT_EQ(Run({"-o", (dir_ / "link.htm").string(), index_}).status, 0);
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link.htm"));
-    EXPECT_EQ(Read(target), ConvertSitemapBytes(kIndex, "", index_));
+    const std::string target = folder_.Write("real.htm", "old");
+    fs::create_symlink("real.htm", folder_ / "link.htm");
+    EXPECT_EQ(RunHhk2Html({"-o", (folder_ / "link.htm").string(), index_}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link.htm"));
+    EXPECT_EQ(ReadBytes(target), ConvertSitemapBytes(kIndex, "", index_));
 }
 
 TEST_F(Hhk2Html, FailedRunLeavesTheOldOutputUntouched) {
-    const std::string output = Write("page.htm", "old page");
-    const Result result = Run({"-o", output, (dir_ / "missing.hhk").string()});
+    const std::string output = folder_.Write("page.htm", "old page");
+    const RunResult result = RunHhk2Html({"-o", output, (folder_ / "missing.hhk").string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(Read(output), "old page");
+    EXPECT_EQ(ReadBytes(output), "old page");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"index.hhk", "page.htm"}));
 }
 
 TEST_F(Hhk2Html, UnwritableOutputIsOneLineAndExitOne) {
-    const std::string noFolder = (dir_ / "no" / "page.htm").string();
-    const Result missing = Run({"-o", noFolder, index_});
+    const std::string noFolder = (folder_ / "no" / "page.htm").string();
+    const RunResult missing = RunHhk2Html({"-o", noFolder, index_});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "hhk2html: " + noFolder + ": No such file or directory\n");
 
-    const Result folder = Run({"-o", dir_.string(), index_});
+    const RunResult folder = RunHhk2Html({"-o", folder_.Path().string(), index_});
     EXPECT_EQ(folder.status, 1);
-    EXPECT_EQ(folder.err, "hhk2html: " + dir_.string() + ": Is a directory\n");
+    EXPECT_EQ(folder.err, "hhk2html: " + folder_.Path().string() + ": Is a directory\n");
 }
 
 }  // namespace

@@ -21,12 +21,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <thread>
 
-#include "Convert.h"
 #include "Fixtures.h"
-#include "Hhk2Html.h"
+#include "RunHhk2Html.h"
+#include "TempFolder.h"
+#include "index/Convert.h"
 
 namespace quorvel::cli {
 namespace {
@@ -36,6 +36,7 @@ using test::ClassicHeader;
 using test::CrLf;
 using test::Local;
 using test::Name;
+using test::ReadBytes;
 
 std::string Entry(int n) {
     return CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("Keyword " + std::to_string(n)), Name("Topic"),
@@ -43,56 +44,38 @@ std::string Entry(int n) {
 }
 const std::string kIndex = ClassicHeader() + Entry(1) + Entry(2) + "</UL>\r\n";
 
-struct Result {
-    int status;
-    std::string err;
-};
-
 class OutputFile : public testing::Test {
 protected:
+    // Also called by the tables, to start each case from a folder holding only the index.
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quorvel-output-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        index_ = Write("index.hhk", kIndex);
+        folder_.Empty();
+        index_ = folder_.Write("index.hhk", kIndex);
         page_ = ConvertIndexBytes(kIndex, "", index_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    std::string At(const std::string &name) const { return (dir_ / name).string(); }
-    std::string Write(const std::string &name, const std::string &bytes) const {
-        std::ofstream(At(name), std::ios::binary) << bytes;
-        return At(name);
-    }
-    static std::string Read(const std::string &path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
+    std::string At(const std::string &name) const { return (folder_ / name).string(); }
     static mode_t Mode(const std::string &path) {
         struct stat info {};
         EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
         return info.st_mode & 07777;
     }
-    Result Run(const std::string &output, const std::string &index) const {
-        std::istringstream in;
-        std::ostringstream out, err;
-        const int status = run({"hhk2html", "--reader=exact", "-o", output, index}, in, out, err);
-        EXPECT_EQ(out.str(), "");
-        return {status, err.str()};
+    test::RunResult Run(const std::string &output, const std::string &index) const {
+        test::RunResult result = test::RunHhk2Html({"--reader=exact", "-o", output, index});
+        EXPECT_EQ(result.out, "");
+        return result;
     }
 
     // Every entry of the folder, hidden ones included, with what it is and holds.
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> entries;
-        for (const auto &entry : fs::directory_iterator(dir_)) {
+        for (const auto &entry : fs::directory_iterator(folder_.Path())) {
             const std::string path = entry.path().string();
             const auto status = fs::symlink_status(entry.path());
             std::string &what = entries[entry.path().filename().string()];
             if (fs::is_symlink(status)) {
                 what = "link to " + fs::read_symlink(entry.path()).string();
             } else if (fs::is_regular_file(status)) {
-                what = "file " + std::to_string(Mode(path)) + ": " + Read(path);
+                what = "file " + std::to_string(Mode(path)) + ": " + ReadBytes(path);
             } else {
                 what = "type " + std::to_string(static_cast<int>(status.type()));
             }
@@ -100,7 +83,7 @@ protected:
         return entries;
     }
 
-    fs::path dir_;
+    test::TempFolder folder_;
     std::string index_;
     std::string page_;
 };
@@ -116,19 +99,19 @@ TEST_F(OutputFile, IsWrittenWhereTheSystemFollowsThePath) {
         {"a new file", [] {}, "new.htm", "new.htm"},
         {"through a link, which stays",
          [&] {
-             Write("real.htm", "old");
-             fs::create_symlink("real.htm", dir_ / "link.htm");
+             folder_.Write("real.htm", "old");
+             fs::create_symlink("real.htm", folder_ / "link.htm");
          },
          "link.htm", "real.htm"},
         {"through a dangling link, making its target",
-         [&] { fs::create_symlink("made.htm", dir_ / "dangling.htm"); }, "dangling.htm", "made.htm"},
+         [&] { fs::create_symlink("made.htm", folder_ / "dangling.htm"); }, "dangling.htm", "made.htm"},
     };
     for (const auto &c : cases) {
         SetUp();
         c.setup();
-        const Result result = Run(At(c.output), index_);
+        const test::RunResult result = Run(At(c.output), index_);
         EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
-        EXPECT_EQ(Read(At(c.written)), page_) << c.name;
+        EXPECT_EQ(ReadBytes(At(c.written)), page_) << c.name;
         const bool throughLink = c.output != c.written;
         EXPECT_EQ(fs::is_symlink(At(c.output)), throughLink) << c.name;
         EXPECT_EQ(Snapshot().size(), throughLink ? 3u : 2u)
@@ -145,8 +128,8 @@ TEST_F(OutputFile, RefusesWhatIsNotARegularFileOrIsTheIndex) {
     } cases[] = {
         {"a link loop",
          [&] {
-             fs::create_symlink("loop2", dir_ / "loop1");
-             fs::create_symlink("loop1", dir_ / "loop2");
+             fs::create_symlink("loop2", folder_ / "loop1");
+             fs::create_symlink("loop1", folder_ / "loop2");
              return At("loop1");
          },
          [](const std::string &out) { return out + ": Too many levels of symbolic links"; }},
@@ -171,13 +154,13 @@ TEST_F(OutputFile, RefusesWhatIsNotARegularFileOrIsTheIndex) {
          [](const std::string &out) { return out + ": Not a regular file"; }},
         {"a link to a device",
          [&] {
-             fs::create_symlink("/dev/null", dir_ / "null");
+             fs::create_symlink("/dev/null", folder_ / "null");
              return At("null");
          },
          [](const std::string &out) { return out + ": Not a regular file"; }},
         {"a folder",
          [&] {
-             fs::create_directory(dir_ / "folder");
+             fs::create_directory(folder_ / "folder");
              return At("folder");
          },
          [](const std::string &out) { return out + ": Is a directory"; }},
@@ -185,7 +168,7 @@ TEST_F(OutputFile, RefusesWhatIsNotARegularFileOrIsTheIndex) {
          [&](const std::string &out) { return "'" + index_ + "' and '" + out + "' are the same file"; }},
         {"the index through a link",
          [&] {
-             fs::create_symlink("index.hhk", dir_ / "page.htm");
+             fs::create_symlink("index.hhk", folder_ / "page.htm");
              return At("page.htm");
          },
          [&](const std::string &out) { return "'" + index_ + "' and '" + out + "' are the same file"; }},
@@ -194,7 +177,7 @@ TEST_F(OutputFile, RefusesWhatIsNotARegularFileOrIsTheIndex) {
         SetUp();
         const std::string output = c.setup();
         const auto before = Snapshot();
-        const Result result = Run(output, index_);
+        const test::RunResult result = Run(output, index_);
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.err, "hhk2html: " + c.message(output) + "\n") << c.name;
         EXPECT_EQ(Snapshot(), before) << c.name;
@@ -206,16 +189,16 @@ TEST_F(OutputFile, RefusesWhatIsNotARegularFileOrIsTheIndex) {
 
 TEST_F(OutputFile, FailedRunLeavesNothingBehind) {
     // A dangling link's target is made to find where the page goes; a run that fails removes it.
-    fs::create_symlink("made.htm", dir_ / "dangling.htm");
+    fs::create_symlink("made.htm", folder_ / "dangling.htm");
     auto before = Snapshot();
     const std::string missing = At("missing.hhk");
-    const Result unreadable = Run(At("dangling.htm"), missing);
+    const test::RunResult unreadable = Run(At("dangling.htm"), missing);
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_EQ(unreadable.err, "hhk2html: " + missing + ": No such file or directory\n");
     EXPECT_EQ(Snapshot(), before);
 
     // A write failing partway (a file-size limit, its signal ignored) keeps the old page whole.
-    Write("page.htm", "old page");
+    folder_.Write("page.htm", "old page");
     before = Snapshot();
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -223,7 +206,7 @@ TEST_F(OutputFile, FailedRunLeavesNothingBehind) {
     small.rlim_cur = 100;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Result tooLarge = Run(At("page.htm"), index_);
+    const test::RunResult tooLarge = Run(At("page.htm"), index_);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(tooLarge.status, 1);
@@ -232,7 +215,7 @@ TEST_F(OutputFile, FailedRunLeavesNothingBehind) {
 }
 
 TEST_F(OutputFile, KeepsPermissionsButNotSetIdBitsAndNewFilesFollowTheUmask) {
-    const std::string existing = Write("page.htm", "old");
+    const std::string existing = folder_.Write("page.htm", "old");
     ASSERT_EQ(::chmod(existing.c_str(), 06750), 0);
     ASSERT_EQ(Run(existing, index_).status, 0);
     EXPECT_EQ(Mode(existing), 0750u);
@@ -240,7 +223,7 @@ TEST_F(OutputFile, KeepsPermissionsButNotSetIdBitsAndNewFilesFollowTheUmask) {
     for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
         const std::string fresh = At("new-" + std::to_string(mask) + ".htm");
         const mode_t saved = ::umask(mask);
-        const Result result = Run(fresh, index_);
+        const test::RunResult result = Run(fresh, index_);
         ::umask(saved);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(Mode(fresh), 0666u & ~mask) << "umask " << mask;
@@ -249,14 +232,14 @@ TEST_F(OutputFile, KeepsPermissionsButNotSetIdBitsAndNewFilesFollowTheUmask) {
 
 TEST_F(OutputFile, KeepsTheOwnerWhenRunAsRoot) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    const std::string existing = Write("page.htm", "old");
+    const std::string existing = folder_.Write("page.htm", "old");
     ASSERT_EQ(::chown(existing.c_str(), 65534, 65534), 0);
     ASSERT_EQ(Run(existing, index_).status, 0);
     struct stat info {};
     ASSERT_EQ(::stat(existing.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
-    EXPECT_EQ(Read(existing), page_);
+    EXPECT_EQ(ReadBytes(existing), page_);
 }
 
 // With fs.protected_symlinks on, root may not follow another user's link in a sticky world-writable
@@ -267,16 +250,16 @@ TEST_F(OutputFile, HonoursProtectedSymlinks) {
     setting >> protectedSymlinks;
     if (::geteuid() != 0 || protectedSymlinks != 1)
         GTEST_SKIP() << "needs root and fs.protected_symlinks = 1";
-    const std::string victim = Write("victim.htm", "precious");
-    fs::create_directory(dir_ / "sticky");
+    const std::string victim = folder_.Write("victim.htm", "precious");
+    fs::create_directory(folder_ / "sticky");
     ASSERT_EQ(::chmod(At("sticky").c_str(), 01777), 0);
     const std::string link = At("sticky/page.htm");
     fs::create_symlink(victim, link);
     ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
-    const Result result = Run(link, index_);
+    const test::RunResult result = Run(link, index_);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "hhk2html: " + link + ": Permission denied\n");
-    EXPECT_EQ(Read(victim), "precious");
+    EXPECT_EQ(ReadBytes(victim), "precious");
 }
 
 // hhk2html as its own process, reading an index from a pipe and writing it with -o, ended from outside.
@@ -368,8 +351,8 @@ TEST_F(KilledRun, LeavesTheFolderAsItWas) {
         if (!withoutUnnamedFiles) signals.push_back(SIGKILL);
         for (const int signal : signals) {
             SetUp();
-            Write("page.htm", "old page");
-            fs::create_symlink("made.htm", dir_ / "dangling.htm");
+            folder_.Write("page.htm", "old page");
+            fs::create_symlink("made.htm", folder_ / "dangling.htm");
             const auto before = Snapshot();
             for (const char *output : {"page.htm", "dangling.htm", "new.htm"}) {
                 const Child child = Start(At(output), withoutUnnamedFiles);
@@ -383,7 +366,7 @@ TEST_F(KilledRun, LeavesTheFolderAsItWas) {
         }
         // A file-size limit ends the run with SIGXFSZ partway through the page.
         SetUp();
-        Write("page.htm", "old page");
+        folder_.Write("page.htm", "old page");
         const auto before = Snapshot();
         const Child child = Start(At("page.htm"), withoutUnnamedFiles, 64 * 1024);
         FeedUntilWritten(child, 1 << 20);

@@ -1,28 +1,22 @@
 // The sample index that the README shows, and its pages kept as golden files: the core, hhk2html and the
 // README itself must all give exactly those bytes, with both readers.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "Convert.h"
-#include "Hhk2Html.h"
-#include "SitemapPage.h"
+#include "RunHhk2Html.h"
+#include "TempFolder.h"
+#include "index/Convert.h"
+#include "index/sitemap/SitemapPage.h"
 
 namespace quorvel::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
 
 const fs::path kExamples = fs::path(QUORVEL_SOURCE_DIR) / "examples";
 constexpr const char *kTitle = "Stellar Notes Help Index";
-
-std::string Read(const fs::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 struct Golden {
     const char *reader;
@@ -32,37 +26,36 @@ struct Golden {
 class SamplePage : public testing::TestWithParam<Golden> {};
 
 TEST_P(SamplePage, CoreAndConverterGiveTheGoldenPage) {
-    const std::string index = Read(kExamples / "sample.hhk");
-    const std::string golden = Read(kExamples / GetParam().page);
+    const std::string index = ReadBytes(kExamples / "sample.hhk");
+    const std::string golden = ReadBytes(kExamples / GetParam().page);
     ASSERT_FALSE(golden.empty());
     const bool exact = std::string_view(GetParam().reader) == "exact";
 
     const std::string path = (kExamples / "sample.hhk").string();
-    EXPECT_EQ(exact ? ConvertIndexBytes(index, kTitle, path) : ConvertSitemapBytes(index, kTitle, path), golden);
+    EXPECT_EQ(exact ? ConvertIndexBytes(index, kTitle, path) : ConvertSitemapBytes(index, kTitle, path),
+              golden);
 
-    const fs::path output = fs::temp_directory_path() / ("quorvel-sample-" + std::to_string(::getpid()) + ".htm");
-    std::istringstream in;
-    std::ostringstream out, err;
-    const int status = run({"hhk2html", "--reader=" + std::string(GetParam().reader), "-t", kTitle, "-o",
-                            output.string(), path},
-                           in, out, err);
-    EXPECT_EQ(status, 0) << err.str();
-    EXPECT_EQ(Read(output), golden);
-    fs::remove(output);
+    const test::TempFolder folder;
+    const fs::path output = folder / "sample.htm";
+    const test::RunResult result = test::RunHhk2Html(
+        {"--reader=" + std::string(GetParam().reader), "-t", kTitle, "-o", output.string(), path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(output), golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothReaders, SamplePage,
-                         testing::Values(Golden{"sitemap", "sample.htm"}, Golden{"exact", "sample-exact.htm"}),
+                         testing::Values(Golden{"sitemap", "sample.htm"},
+                                         Golden{"exact", "sample-exact.htm"}),
                          [](const auto &info) { return std::string(info.param.reader); });
 
 // The page printed in the README is the sitemap reader's golden page, line for line.
 TEST(SamplePageInReadme, MatchesTheGoldenPage) {
-    const std::string readme = Read(fs::path(QUORVEL_SOURCE_DIR) / "README.md");
+    const std::string readme = ReadBytes(fs::path(QUORVEL_SOURCE_DIR) / "README.md");
     const std::string fence = "```html\n";
     const std::size_t start = readme.find(fence);
     ASSERT_NE(start, std::string::npos);
     const std::size_t end = readme.find("```", start + fence.size());
-    std::string golden = Read(kExamples / "sample.htm");
+    std::string golden = ReadBytes(kExamples / "sample.htm");
     std::erase(golden, '\r');
     EXPECT_EQ(readme.substr(start + fence.size(), end - start - fence.size()), golden);
 }

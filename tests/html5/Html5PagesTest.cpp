@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Hhk2Html.h"
+#include "RunHhk2Html.h"
+#include "TempFolder.h"
 
 namespace quorvel {
 namespace {
@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 std::string Object(const std::vector<std::pair<std::string, std::string>> &params) {
     std::string object = "<LI> <OBJECT type=\"text/sitemap\">\r\n";
-    for (const auto &[name, value] : params) object += "\t<param name=\"" + name + "\" value=\"" + value + "\">\r\n";
+    for (const auto &[name, value] : params)
+        object += "\t<param name=\"" + name + "\" value=\"" + value + "\">\r\n";
     return object + "\t</OBJECT>\r\n";
 }
 
@@ -41,55 +42,79 @@ std::string Keyword(const std::string &name, const std::string &title, const std
 struct PageCase {
     std::string name;
     std::string index;
-    std::string encoding;                // --encoding, if any
-    std::string said;                    // on standard error with --verbose
-    std::vector<std::string> keywords;   // as the reader sees them, in order
-    std::vector<std::string> links;      // "text -> href" that must be there
+    std::string encoding;               // --encoding, if any
+    std::string said;                   // on standard error with --verbose
+    std::vector<std::string> keywords;  // as the reader sees them, in order
+    std::vector<std::string> links;     // "text -> href" that must be there
     std::string lang;
 };
 
-std::string LongWord() { return std::string(300, 'W'); }
+std::string LongWord() {
+    return std::string(300, 'W');
+}
 
 std::vector<PageCase> Cases() {
     std::vector<PageCase> cases;
-    cases.push_back({"ascii",
-                     Index(Keyword("Backups", "Making a backup", "tasks/backup.htm") +
-                           Keyword("Backups", "Restoring", "tasks/restore.htm") + Keyword("zebra", "Zebra", "z.htm")),
-                     "", "text read as UTF-8", {"Backups", "Backups", "zebra"},
-                     {"Making a backup -> tasks/backup.htm", "B -> #backups", "Z -> #zebra"}, ""});
+    cases.push_back(
+        {"ascii",
+         Index(Keyword("Backups", "Making a backup", "tasks/backup.htm") +
+               Keyword("Backups", "Restoring", "tasks/restore.htm") + Keyword("zebra", "Zebra", "z.htm")),
+         "",
+         "text read as UTF-8",
+         {"Backups", "Backups", "zebra"},
+         {"Making a backup -> tasks/backup.htm", "B -> #backups", "Z -> #zebra"},
+         ""});
     cases.push_back({"utf8",
-                     Index(Keyword("R\xC3\xA9sum\xC3\xA9", "\xC3\x9C" "ber &amp; mehr", "r\xC3\xA9sum\xC3\xA9.htm"),
+                     Index(Keyword("R\xC3\xA9sum\xC3\xA9",
+                                   "\xC3\x9C"
+                                   "ber &amp; mehr",
+                                   "r\xC3\xA9sum\xC3\xA9.htm"),
                            "<meta http-equiv=\"Content-Language\" content=\"de\">\r\n"),
-                     "", "text read as UTF-8", {"R\xC3\xA9sum\xC3\xA9"},
-                     {"\xC3\x9C" "ber & mehr -> r%C3%A9sum%C3%A9.htm", "R -> #r%C3%A9sum%C3%A9"}, "de"});
+                     "",
+                     "text read as UTF-8",
+                     {"R\xC3\xA9sum\xC3\xA9"},
+                     {"\xC3\x9C"
+                      "ber & mehr -> r%C3%A9sum%C3%A9.htm",
+                      "R -> #r%C3%A9sum%C3%A9"},
+                     "de"});
     cases.push_back({"windows-1252",
-                     Index(Keyword("R\xE9sum\xE9", "Caf\xE9 \x80 5", "cafe.htm")), "",
-                     "text read as windows-1252 (as none is declared)", {"R\xC3\xA9sum\xC3\xA9"},
-                     {"Caf\xC3\xA9 \xE2\x82\xAC 5 -> cafe.htm"}, ""});
-    cases.push_back({"declared windows-1251",
-                     Index(Keyword("\xCF\xF0\xE8\xE2\xE5\xF2", "\xCC\xE8\xF0", "mir.htm"),
-                           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\r\n"
-                           "<OBJECT type=\"text/site properties\"><param name=\"LCID\" value=\"0x0419\"></OBJECT>\r\n"),
-                     "", "text read as windows-1251 (as the index declares)",
-                     {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
-                     {"\xD0\x9C\xD0\xB8\xD1\x80 -> mir.htm", "\xD0\x9F -> #%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82"},
-                     "ru"});
+                     Index(Keyword("R\xE9sum\xE9", "Caf\xE9 \x80 5", "cafe.htm")),
+                     "",
+                     "text read as windows-1252 (as none is declared)",
+                     {"R\xC3\xA9sum\xC3\xA9"},
+                     {"Caf\xC3\xA9 \xE2\x82\xAC 5 -> cafe.htm"},
+                     ""});
+    cases.push_back(
+        {"declared windows-1251",
+         Index(Keyword("\xCF\xF0\xE8\xE2\xE5\xF2", "\xCC\xE8\xF0", "mir.htm"),
+               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\r\n"
+               "<OBJECT type=\"text/site properties\"><param name=\"LCID\" value=\"0x0419\"></OBJECT>\r\n"),
+         "",
+         "text read as windows-1251 (as the index declares)",
+         {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+         {"\xD0\x9C\xD0\xB8\xD1\x80 -> mir.htm", "\xD0\x9F -> #%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82"},
+         "ru"});
     cases.push_back({"shift-jis",
                      Index(Keyword("\x8A\x54\x97\x76", "\x8A\x54\x97\x76", "pages\\overview.html") +
                            Keyword("ATC\x83\x74\x83\x40\x83\x43\x83\x8B", "ATC", "pages\\atc file.html")),
-                     "shift_jis", "text read as shift_jis (from --encoding)",
+                     "shift_jis",
+                     "text read as shift_jis (from --encoding)",
                      {"\xE6\xA6\x82\xE8\xA6\x81", "ATC\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"},
-                     {"\xE6\xA6\x82\xE8\xA6\x81 -> pages/overview.html", "ATC -> pages/atc%20file.html"}, ""});
-    cases.push_back({"latin-1 entity habit",
-                     Index(Object({{"Name", "&Acirc;&icirc;&ccedil;&igrave;&icirc;&aelig;&iacute;&icirc;&ntilde;"
-                                            "&ograve;&egrave;"},
-                                   {"Name", "\xC2\xEE\xE7\xEC\xEE\xE6\xED\xEE\xF1\xF2\xE8"},
-                                   {"Local", "features.htm"}})),
-                     "windows-1251", "text read as windows-1251 (from --encoding)",
-                     {"\xD0\x92\xD0\xBE\xD0\xB7\xD0\xBC\xD0\xBE\xD0\xB6\xD0\xBD\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8"},
-                     {"\xD0\x92\xD0\xBE\xD0\xB7\xD0\xBC\xD0\xBE\xD0\xB6\xD0\xBD\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8 -> "
-                      "features.htm"},
+                     {"\xE6\xA6\x82\xE8\xA6\x81 -> pages/overview.html", "ATC -> pages/atc%20file.html"},
                      ""});
+    cases.push_back(
+        {"latin-1 entity habit",
+         Index(Object({{"Name",
+                        "&Acirc;&icirc;&ccedil;&igrave;&icirc;&aelig;&iacute;&icirc;&ntilde;"
+                        "&ograve;&egrave;"},
+                       {"Name", "\xC2\xEE\xE7\xEC\xEE\xE6\xED\xEE\xF1\xF2\xE8"},
+                       {"Local", "features.htm"}})),
+         "windows-1251",
+         "text read as windows-1251 (from --encoding)",
+         {"\xD0\x92\xD0\xBE\xD0\xB7\xD0\xBC\xD0\xBE\xD0\xB6\xD0\xBD\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8"},
+         {"\xD0\x92\xD0\xBE\xD0\xB7\xD0\xBC\xD0\xBE\xD0\xB6\xD0\xBD\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8 -> "
+          "features.htm"},
+         ""});
     {
         std::string nested = Keyword("Top " + LongWord(), "Topic " + LongWord(), "a.htm");
         std::vector<std::string> keywords = {"Top " + LongWord()};
@@ -100,34 +125,54 @@ std::vector<PageCase> Cases() {
         for (int level = 2; level <= 40; ++level) nested += "</UL>\r\n";
         nested += Keyword("After", "t", "after.htm");
         keywords.push_back("After");
-        cases.push_back({"deep nesting and long names", Index(nested), "", "text read as UTF-8", keywords,
-                         {"After -> (none)", "t -> after.htm"}, ""});
+        cases.push_back({"deep nesting and long names",
+                         Index(nested),
+                         "",
+                         "text read as UTF-8",
+                         keywords,
+                         {"After -> (none)", "t -> after.htm"},
+                         ""});
     }
     cases.push_back(
         {"see also",
-         Index(Object({{"Name", "Apple"}, {"See Also", "fruit"}, {"See Also", "Tom &#38; Jerry"},
+         Index(Object({{"Name", "Apple"},
+                       {"See Also", "fruit"},
+                       {"See Also", "Tom &#38; Jerry"},
                        {"See Also", "Nowhere"}}) +
-               Keyword("Fruit", "Fruit overview", "fruit.htm") + Keyword("Tom &amp; Jerry", "Cartoons", "tj.htm") +
-               Keyword("fruit", "Again", "again.htm")),
-         "", "text read as UTF-8", {"Apple", "Fruit", "Tom & Jerry", "fruit"},
-         {"fruit -> #fruit", "Tom & Jerry -> #tom-jerry", "A -> #apple", "F -> #fruit"}, ""});
-    cases.push_back({"sphinx multi-link entries",
-                     Index(Object({{"Keyword", "os.path"}, {"Name", "[0] library/os.path.html#index-2"},
-                                   {"Local", "library/os.path.html#index-2"},
-                                   {"Name", "[1] library/posixpath.html#module-posixpath"},
-                                   {"Local", "library/posixpath.html#module-posixpath"}})),
-                     "", "text read as UTF-8", {"os.path"},
-                     {"os.path -> library/os.path.html#index-2",
-                      "posixpath -> library/posixpath.html#module-posixpath"},
-                     ""});
+               Keyword("Fruit", "Fruit overview", "fruit.htm") +
+               Keyword("Tom &amp; Jerry", "Cartoons", "tj.htm") + Keyword("fruit", "Again", "again.htm")),
+         "",
+         "text read as UTF-8",
+         {"Apple", "Fruit", "Tom & Jerry", "fruit"},
+         {"fruit -> #fruit", "Tom & Jerry -> #tom-jerry", "A -> #apple", "F -> #fruit"},
+         ""});
+    cases.push_back(
+        {"sphinx multi-link entries",
+         Index(Object({{"Keyword", "os.path"},
+                       {"Name", "[0] library/os.path.html#index-2"},
+                       {"Local", "library/os.path.html#index-2"},
+                       {"Name", "[1] library/posixpath.html#module-posixpath"},
+                       {"Local", "library/posixpath.html#module-posixpath"}})),
+         "",
+         "text read as UTF-8",
+         {"os.path"},
+         {"os.path -> library/os.path.html#index-2", "posixpath -> library/posixpath.html#module-posixpath"},
+         ""});
     cases.push_back({"windows-style links",
                      Index(Object({{"Name", "Links"},
-                                   {"Name", "Backslash"}, {"Local", "pages\\sub\\x.html"},
-                                   {"Name", "Store"}, {"Local", "mk:@MSITStore:C:\\book.chm::/html/y.htm"},
-                                   {"Name", "Its"}, {"Local", "ms-its:book.chm::/z.htm#p"},
-                                   {"Name", "Script"}, {"Local", " &#x6A;ava&#9;script:alert(1)"},
-                                   {"Name", "Spaced"}, {"Local", "my page.htm"}})),
-                     "", "text read as UTF-8", {"Links"},
+                                   {"Name", "Backslash"},
+                                   {"Local", "pages\\sub\\x.html"},
+                                   {"Name", "Store"},
+                                   {"Local", "mk:@MSITStore:C:\\book.chm::/html/y.htm"},
+                                   {"Name", "Its"},
+                                   {"Local", "ms-its:book.chm::/z.htm#p"},
+                                   {"Name", "Script"},
+                                   {"Local", " &#x6A;ava&#9;script:alert(1)"},
+                                   {"Name", "Spaced"},
+                                   {"Local", "my page.htm"}})),
+                     "",
+                     "text read as UTF-8",
+                     {"Links"},
                      {"Backslash -> pages/sub/x.html", "Store -> html/y.htm", "Its -> z.htm#p",
                       "Script -> (none)", "Spaced -> my%20page.htm"},
                      ""});
@@ -143,7 +188,9 @@ std::string RunCommand(const std::string &command) {
     return output;
 }
 
-bool Installed(const char *path) { return ::access(path, X_OK) == 0; }
+bool Installed(const char *path) {
+    return ::access(path, X_OK) == 0;
+}
 
 std::string Unescape(std::string text) {
     for (const auto &[from, to] : std::initializer_list<std::pair<std::string, std::string>>{
@@ -193,35 +240,27 @@ const out = [];
 
 class Html5Pages : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quorvel-html5-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Makes each case's page with the converter as a user runs it.
     std::vector<fs::path> MakePages() {
         std::vector<fs::path> pages;
         int number = 0;
         for (const PageCase &c : Cases()) {
             SCOPED_TRACE(c.name);
-            const fs::path index = dir_ / ("index" + std::to_string(number) + ".hhk");
-            const fs::path page = dir_ / ("page" + std::to_string(number++) + ".html");
-            std::ofstream(index, std::ios::binary) << c.index;
-            std::vector<std::string> args = {"hhk2html", "--format=html5", "--verbose", "-t", c.name + " &amp; co"};
+            const std::string index = folder_.Write("index" + std::to_string(number) + ".hhk", c.index);
+            const fs::path page = folder_ / ("page" + std::to_string(number++) + ".html");
+            std::vector<std::string> args = {"--format=html5", "--verbose", "-t", c.name + " &amp; co"};
             if (!c.encoding.empty()) args.push_back("--encoding=" + c.encoding);
-            args.insert(args.end(), {"-o", page.string(), index.string()});
-            std::istringstream in;
-            std::ostringstream out, err;
-            EXPECT_EQ(cli::run(args, in, out, err), cli::kExitOk) << err.str();
-            EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
-            EXPECT_EQ(err.str().find("U+FFFD"), std::string::npos) << err.str();
+            args.insert(args.end(), {"-o", page.string(), index});
+            const test::RunResult result = test::RunHhk2Html(args);
+            EXPECT_EQ(result.status, cli::kExitOk) << result.err;
+            EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find("U+FFFD"), std::string::npos) << result.err;
             pages.push_back(page);
         }
         return pages;
     }
 
-    fs::path dir_;
+    test::TempFolder folder_;
 };
 
 void RequireOrSkip(const char *what) {
@@ -249,14 +288,15 @@ TEST_F(Html5Pages, ReadAsDecodedTextWithWorkingLinksAndFitA400PixelScreen) {
     list += "]";
     std::string harness = kHarness;
     harness.replace(harness.find("PAGES"), 5, list);
-    std::ofstream(dir_ / "harness.html", std::ios::binary) << harness;
+    folder_.Write("harness.html", harness);
 
     const std::string dom = Unescape(RunCommand(
         std::string(chromium) +
         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking"
         " --disable-component-update --disable-sync --allow-file-access-from-files --window-size=400,800"
-        " --virtual-time-budget=20000 --user-data-dir='" + (dir_ / "profile").string() + "' --dump-dom 'file://" +
-        (dir_ / "harness.html").string() + "' 2>/dev/null"));
+        " --virtual-time-budget=20000 --user-data-dir='" +
+        (folder_ / "profile").string() + "' --dump-dom 'file://" + (folder_ / "harness.html").string() +
+        "' 2>/dev/null"));
     ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << "the harness did not finish:\n" << dom;
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -265,7 +305,8 @@ TEST_F(Html5Pages, ReadAsDecodedTextWithWorkingLinksAndFitA400PixelScreen) {
         const std::size_t start = dom.find("PAGE " + pages[i].filename().string() + "\n");
         ASSERT_NE(start, std::string::npos);
         const std::size_t end = dom.find("\nPAGE ", start + 1);
-        std::istringstream lines(dom.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        std::istringstream lines(
+            dom.substr(start, end == std::string::npos ? std::string::npos : end - start));
         std::vector<std::string> keywords, links;
         std::string line, title, lang;
         while (std::getline(lines, line)) {

@@ -1,13 +1,11 @@
 // The pieces of the web page: links, decoding, keys and ids, header hints, and the converter's options.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "Hhk2Html.h"
-#include "html5/HeaderHints.h"
-#include "html5/KeywordIds.h"
-#include "html5/TextDecoding.h"
-#include "html5/WebLink.h"
+#include "RunHhk2Html.h"
+#include "index/html5/HeaderHints.h"
+#include "index/html5/KeywordIds.h"
+#include "index/html5/TextDecoding.h"
+#include "index/html5/WebLink.h"
 
 namespace quorvel::html5 {
 namespace {
@@ -20,28 +18,30 @@ struct HrefCase {
 
 class WebHrefTest : public testing::TestWithParam<HrefCase> {};
 
-TEST_P(WebHrefTest, GivesALinkThatWorksOnAWebServer) { EXPECT_EQ(WebHref(GetParam().target), GetParam().href); }
+TEST_P(WebHrefTest, GivesALinkThatWorksOnAWebServer) {
+    EXPECT_EQ(WebHref(GetParam().target), GetParam().href);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Links, WebHrefTest,
-    testing::Values(
-        HrefCase{"plain", "tasks/a.htm#x", "tasks/a.htm#x"},
-        HrefCase{"backslashes", "pages\\sub\\x.html", "pages/sub/x.html"},
-        HrefCase{"space_and_non_ascii", "my page/R\xC3\xA9sum\xC3\xA9.htm", "my%20page/R%C3%A9sum%C3%A9.htm"},
-        HrefCase{"percent_kept_or_encoded", "a%20b%zz.htm", "a%20b%25zz.htm"},
-        HrefCase{"second_hash", "a.htm#b#c", "a.htm#b%23c"},
-        HrefCase{"quote_and_angles", "a\"<b>.htm", "a%22%3Cb%3E.htm"},
-        HrefCase{"msitstore", "mk:@MSITStore:C:\\help\\book.chm::/html/x.htm", "html/x.htm"},
-        HrefCase{"ms_its", "MS-ITS:book.chm::\\y.htm#top", "y.htm#top"},
-        HrefCase{"its_without_page", "ms-its:book.chm", std::nullopt},
-        HrefCase{"javascript", "javascript:alert(1)", std::nullopt},
-        HrefCase{"javascript_case_blanks_controls", " \x01\tJaVa\tScRipt:alert(1)", std::nullopt},
-        HrefCase{"javascript_with_line_break", "java\nscript:alert(1)", std::nullopt},
-        HrefCase{"vbscript", "VBScript:msgbox", std::nullopt},
-        HrefCase{"data", "data:text/html,x", std::nullopt},
-        HrefCase{"script_inside_help_address", "ms-its:a.chm::javascript:alert(1)", std::nullopt},
-        HrefCase{"web_address", "https://example.org/a b", "https://example.org/a%20b"},
-        HrefCase{"blank", "  ", std::nullopt}),
+    testing::Values(HrefCase{"plain", "tasks/a.htm#x", "tasks/a.htm#x"},
+                    HrefCase{"backslashes", "pages\\sub\\x.html", "pages/sub/x.html"},
+                    HrefCase{"space_and_non_ascii", "my page/R\xC3\xA9sum\xC3\xA9.htm",
+                             "my%20page/R%C3%A9sum%C3%A9.htm"},
+                    HrefCase{"percent_kept_or_encoded", "a%20b%zz.htm", "a%20b%25zz.htm"},
+                    HrefCase{"second_hash", "a.htm#b#c", "a.htm#b%23c"},
+                    HrefCase{"quote_and_angles", "a\"<b>.htm", "a%22%3Cb%3E.htm"},
+                    HrefCase{"msitstore", "mk:@MSITStore:C:\\help\\book.chm::/html/x.htm", "html/x.htm"},
+                    HrefCase{"ms_its", "MS-ITS:book.chm::\\y.htm#top", "y.htm#top"},
+                    HrefCase{"its_without_page", "ms-its:book.chm", std::nullopt},
+                    HrefCase{"javascript", "javascript:alert(1)", std::nullopt},
+                    HrefCase{"javascript_case_blanks_controls", " \x01\tJaVa\tScRipt:alert(1)", std::nullopt},
+                    HrefCase{"javascript_with_line_break", "java\nscript:alert(1)", std::nullopt},
+                    HrefCase{"vbscript", "VBScript:msgbox", std::nullopt},
+                    HrefCase{"data", "data:text/html,x", std::nullopt},
+                    HrefCase{"script_inside_help_address", "ms-its:a.chm::javascript:alert(1)", std::nullopt},
+                    HrefCase{"web_address", "https://example.org/a b", "https://example.org/a%20b"},
+                    HrefCase{"blank", "  ", std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReadableTitle, ShowsSphinxLinkTitlesAsThePageName) {
@@ -53,7 +53,7 @@ TEST(ReadableTitle, ShowsSphinxLinkTitlesAsThePageName) {
 
 struct DecodeCase {
     const char *name;
-    const char *encoding;  // the index's bytes
+    const char *encoding;     // the index's bytes
     const char *entityBytes;  // nullptr: references are characters
     std::string html;
     std::string text;
@@ -79,17 +79,27 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"references", "utf-8", nullptr, "Tom &amp; Jerry &#38; &#x26; &lt;T&gt; &eacute;",
                    "Tom & Jerry & & <T> \xC3\xA9", 0},
         DecodeCase{"plain_ampersands", "utf-8", nullptr, "A & B &nosuch; &amp=", "A & B &nosuch; &amp=", 0},
-        DecodeCase{"numeric_c1_is_windows_1252", "utf-8", nullptr, "&#150;&#128;", "\xE2\x80\x93\xE2\x82\xAC", 0},
-        DecodeCase{"invalid_utf8", "utf-8", nullptr, "a\xFF" "b\xC3", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD", 2},
-        DecodeCase{"controls_and_bad_references", "utf-8", nullptr, "a\x01&#0;&#xD800;", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 3},
-        DecodeCase{"windows_1252", "windows-1252", nullptr, "R\xE9sum\xE9 \x80", "R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC", 0},
+        DecodeCase{"numeric_c1_is_windows_1252", "utf-8", nullptr, "&#150;&#128;", "\xE2\x80\x93\xE2\x82\xAC",
+                   0},
+        DecodeCase{"invalid_utf8", "utf-8", nullptr,
+                   "a\xFF"
+                   "b\xC3",
+                   "a\xEF\xBF\xBD"
+                   "b\xEF\xBF\xBD",
+                   2},
+        DecodeCase{"controls_and_bad_references", "utf-8", nullptr, "a\x01&#0;&#xD800;",
+                   "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 3},
+        DecodeCase{"windows_1252", "windows-1252", nullptr, "R\xE9sum\xE9 \x80",
+                   "R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC", 0},
         DecodeCase{"windows_1252_undefined_byte", "windows-1252", nullptr, "a\x81", "a\xEF\xBF\xBD", 1},
-        DecodeCase{"shift_jis", "shift_jis", nullptr, "\x8A\x54\x97\x76\x5C", "\xE6\xA6\x82\xE8\xA6\x81\\", 0},
+        DecodeCase{"shift_jis", "shift_jis", nullptr, "\x8A\x54\x97\x76\x5C", "\xE6\xA6\x82\xE8\xA6\x81\\",
+                   0},
         DecodeCase{"latin1_entity_habit", "windows-1251", "windows-1251", "&Acirc;&icirc;&ccedil; \xE4\xE0",
                    "\xD0\x92\xD0\xBE\xD0\xB7 \xD0\xB4\xD0\xB0", 0},
         DecodeCase{"entity_habit_beside_utf8", "utf-8", "windows-1251", "\xC3\xA9 &Acirc;&euro;",
                    "\xC3\xA9 \xD0\x92\xE2\x82\xAC", 0},
-        DecodeCase{"entity_habit_double_byte", "shift_jis", "shift_jis", "&#138;T&#151;v", "\xE6\xA6\x82\xE8\xA6\x81", 0}),
+        DecodeCase{"entity_habit_double_byte", "shift_jis", "shift_jis", "&#138;T&#151;v",
+                   "\xE6\xA6\x82\xE8\xA6\x81", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Codec, RefusesNamesItDoesNotKnowAndEncodingsThatAreNotAscii) {
@@ -116,7 +126,8 @@ TEST(Utf8Check, FollowsSequencesCutBetweenPieces) {
 
 TEST(KeywordIds, KeysIgnoreCaseAndBlanksIdsAreReadableAndUnique) {
     EXPECT_EQ(MatchKey("  Fruit \t Salad "), "fruit salad");
-    EXPECT_EQ(MatchKey("\xD0\xA4\xD1\x80\xD1\x83\xD0\xBA\xD1\x82"), "\xD1\x84\xD1\x80\xD1\x83\xD0\xBA\xD1\x82");
+    EXPECT_EQ(MatchKey("\xD0\xA4\xD1\x80\xD1\x83\xD0\xBA\xD1\x82"),
+              "\xD1\x84\xD1\x80\xD1\x83\xD0\xBA\xD1\x82");
     EXPECT_EQ(Slug("C++ / Templates"), "c-templates");
     EXPECT_EQ(Slug("R\xC3\xA9sum\xC3\xA9"), "r\xC3\xA9sum\xC3\xA9");
     EXPECT_EQ(Slug("++"), "k");
@@ -157,22 +168,21 @@ struct UsageCase {
 class Html5UsageTest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(Html5UsageTest, IsAUsageError) {
-    std::vector<std::string> args = {"hhk2html"};
-    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-    std::istringstream in;
-    std::ostringstream out, err;
-    EXPECT_EQ(cli::run(args, in, out, err), cli::kExitUsage);
-    EXPECT_NE(err.str().find(GetParam().message), std::string::npos) << err.str();
-    EXPECT_EQ(out.str(), "");
+    const test::RunResult result = test::RunHhk2Html(GetParam().args);
+    EXPECT_EQ(result.status, cli::kExitUsage);
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Html5UsageTest,
     testing::Values(UsageCase{"unknown_format", {"--format=xhtml", "a.hhk"}, "invalid format 'xhtml'"},
-                    UsageCase{"unknown_encoding", {"--format=html5", "--encoding=klingon", "a.hhk"},
+                    UsageCase{"unknown_encoding",
+                              {"--format=html5", "--encoding=klingon", "a.hhk"},
                               "unknown encoding 'klingon'"},
                     UsageCase{"encoding_without_html5", {"--encoding=cp1251", "a.hhk"}, "--encoding is for"},
-                    UsageCase{"html5_with_exact_reader", {"--format=html5", "--reader=exact", "a.hhk"},
+                    UsageCase{"html5_with_exact_reader",
+                              {"--format=html5", "--reader=exact", "a.hhk"},
                               "sitemap reader"}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -1,12 +1,12 @@
-#include "Convert.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "Fixtures.h"
-#include "IndexFile.h"
+#include "TempFolder.h"
+#include "index/Convert.h"
+#include "index/exact/ExactPage.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel {
 namespace {
@@ -22,40 +22,56 @@ std::string StagedPage(std::string_view bytes, std::string_view title, std::stri
 }
 
 // A classic file: the first object sits within the six unclassified records, so "First" is missing.
-const std::string kClassic =
-    ClassicHeader() +
-    CrLf({"\t<LI> <OBJECT type=\"text/sitemap\">", "\t\t" + Name("First"), "\t\t" + Name("First topic"),
-          "\t\t" + Local("first.htm"), "\t\t</OBJECT>", "\t<LI> <OBJECT type=\"text/sitemap\">", "\t\t" + Name("Second"),
-          "\t\t" + Name("One"), "\t\t" + Local("one.htm"), "\t\t" + Name("Two"), "\t\t" + Local("two.htm"),
-          "\t\t</OBJECT>", "\t<UL>", "\t\t<LI> <OBJECT type=\"text/sitemap\">", "\t\t\t" + Name("Sub"),
-          "\t\t\t" + Name("Sub topic"), "\t\t\t" + Local("sub.htm"), "\t\t\t</OBJECT>", "\t</UL>", "</UL>",
-          "</BODY></HTML>"});
+const std::string kClassic = ClassicHeader() + CrLf({"\t<LI> <OBJECT type=\"text/sitemap\">",
+                                                     "\t\t" + Name("First"),
+                                                     "\t\t" + Name("First topic"),
+                                                     "\t\t" + Local("first.htm"),
+                                                     "\t\t</OBJECT>",
+                                                     "\t<LI> <OBJECT type=\"text/sitemap\">",
+                                                     "\t\t" + Name("Second"),
+                                                     "\t\t" + Name("One"),
+                                                     "\t\t" + Local("one.htm"),
+                                                     "\t\t" + Name("Two"),
+                                                     "\t\t" + Local("two.htm"),
+                                                     "\t\t</OBJECT>",
+                                                     "\t<UL>",
+                                                     "\t\t<LI> <OBJECT type=\"text/sitemap\">",
+                                                     "\t\t\t" + Name("Sub"),
+                                                     "\t\t\t" + Name("Sub topic"),
+                                                     "\t\t\t" + Local("sub.htm"),
+                                                     "\t\t\t</OBJECT>",
+                                                     "\t</UL>",
+                                                     "</UL>",
+                                                     "</BODY></HTML>"});
 
 TEST(Convert, StreamGivesTheStagedPageByteForByte) {
     const std::string page = ConvertIndexBytes(kClassic, "", "C:\\help\\index.hhk");
     EXPECT_EQ(page, StagedPage(kClassic, "", "C:\\help\\index.hhk"));
-    EXPECT_EQ(page, CrLf({
-                        "<html>",
-                        "<body>",
-                        "",
-                        R"(<p align="center"><font size="5"><b>Generated HTML Index from C:\help\index.hhk</b></font></p>)",
-                        "",
-                        R"(<p align="left"><font size ="4"><b>Second</b></font></p>)",
-                        R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="one.htm">One</a></p>)",
-                        R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="two.htm">Two</a></p>)",
-                        R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; Sub</p>)",
-                        R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; <a href="sub.htm">Sub topic</a></p>)",
-                        "",
-                        "</body>",
-                        "</html>",
-                    }));
+    EXPECT_EQ(
+        page,
+        CrLf({
+            "<html>",
+            "<body>",
+            "",
+            R"(<p align="center"><font size="5"><b>Generated HTML Index from C:\help\index.hhk</b></font></p>)",
+            "",
+            R"(<p align="left"><font size ="4"><b>Second</b></font></p>)",
+            R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="one.htm">One</a></p>)",
+            R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="two.htm">Two</a></p>)",
+            R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; Sub</p>)",
+            R"(<p align="left">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; <a href="sub.htm">Sub topic</a></p>)",
+            "",
+            "</body>",
+            "</html>",
+        }));
 }
 
 // kClassic with each CR LF replaced as told by ends, taken in turn.
 std::string WithLineEnds(std::initializer_list<std::string_view> ends) {
     std::string bytes;
     std::size_t k = 0;
-    for (std::size_t at = 0, next; (next = kClassic.find("\r\n", at)) != std::string::npos; at = next + 2, ++k)
+    for (std::size_t at = 0, next; (next = kClassic.find("\r\n", at)) != std::string::npos;
+         at = next + 2, ++k)
         bytes.append(kClassic, at, next - at).append(*(ends.begin() + k % ends.size()));
     return bytes;
 }
@@ -73,7 +89,9 @@ TEST(Convert, EveryKindOfLineEndGivesTheSamePage) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ConvertIndexBytes(c.index, "T", "p"), page) << c.name;
-        EXPECT_EQ(JoinPageLines(ComposeIndexPage(BuildEntryTable(ReadIndexRecordsFromBytes(c.index)), 5, "T", "p")), page)
+        EXPECT_EQ(
+            JoinPageLines(ComposeIndexPage(BuildEntryTable(ReadIndexRecordsFromBytes(c.index)), 5, "T", "p")),
+            page)
             << c.name;
     }
 }
@@ -98,7 +116,7 @@ TEST(Convert, AnIndexThatGivesNoEntriesIsToldOf) {
     for (const auto &c : cases) {
         Collect warnings;
         StringSink page;
-        IndexConverter converter(page, "T", "p", &warnings);
+        ExactConverter converter(page, "T", "p", &warnings);
         converter.Feed(c.index);
         converter.Finish();
         EXPECT_EQ(warnings.text, c.warnings) << c.name;
@@ -109,7 +127,7 @@ TEST(Convert, PieceBoundariesDoNotChangeThePage) {
     const std::string whole = ConvertIndexBytes(kClassic, "T", "p");
     for (std::size_t cut = 0; cut <= kClassic.size(); ++cut) {
         StringSink page;
-        IndexConverter converter(page, "T", "p");
+        ExactConverter converter(page, "T", "p");
         converter.Feed(std::string_view(kClassic).substr(0, cut));
         converter.Feed(std::string_view(kClassic).substr(cut));
         converter.Finish();
@@ -118,15 +136,15 @@ TEST(Convert, PieceBoundariesDoNotChangeThePage) {
 }
 
 TEST(Convert, FileStreamsLikeBytesAndFailsWithReason) {
-    const auto path = (std::filesystem::temp_directory_path() / ("quorvel-convert-" + std::to_string(::getpid()))).string();
-    std::ofstream(path, std::ios::binary) << kClassic;
+    const test::TempFolder folder;
+    const std::string path = folder.Write("index.hhk", kClassic);
     StringSink page;
-    ConvertIndexFile(path, "", path, page);
+    ConvertExact(FileSource(path), "", path, page);
     EXPECT_EQ(page.text, ConvertIndexBytes(kClassic, "", path));
     std::filesystem::remove(path);
 
     StringSink none;
-    EXPECT_THROW(ConvertIndexFile(path, "", path, none), IndexReadError);
+    EXPECT_THROW(ConvertExact(FileSource(path), "", path, none), IndexReadError);
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
-#include "Convert.h"
-#include "EntryTable.h"
 #include "Fixtures.h"
-#include "SitemapPage.h"
+#include "index/Convert.h"
+#include "index/exact/EntryTable.h"
+#include "index/exact/ExactPage.h"
+#include "index/sitemap/SitemapPage.h"
 
 namespace quorvel {
 
@@ -64,8 +65,8 @@ std::string Repeat(std::string_view text, std::size_t times) {
 // A line that fills the block exactly, one that just overflows it and ones far past it must all
 // arrive whole, each with its CR LF, between the lines around them.
 TEST(PageWriter, LinesAroundTheBlockSizeKeepTheirLineEnds) {
-    for (std::size_t size : {kWriterBlock - 8, kWriterBlock - 2, kWriterBlock - 1, kWriterBlock, kWriterBlock + 1,
-                             3 * kWriterBlock}) {
+    for (std::size_t size : {kWriterBlock - 8, kWriterBlock - 2, kWriterBlock - 1, kWriterBlock,
+                             kWriterBlock + 1, 3 * kWriterBlock}) {
         SCOPED_TRACE(size);
         const std::string line(size, 'x');
         const std::string_view whole = line;
@@ -83,9 +84,9 @@ TEST(PageWriter, LinesAroundTheBlockSizeKeepTheirLineEnds) {
 
 TEST(Convert, AKeywordLongerThanTheBlockGivesTheStagedPage) {
     const std::string keyword(kWriterBlock + 10, 'k');
-    const std::string index = ClassicHeader() + CrLf({kLi, Name("Lost"), Name("Lost topic"), Local("lost.htm"),
-                                                      "</OBJECT>", kLi, Name(keyword), Name("T"), Local("t.htm"),
-                                                      "</OBJECT>", "</UL>"});
+    const std::string index =
+        ClassicHeader() + CrLf({kLi, Name("Lost"), Name("Lost topic"), Local("lost.htm"), "</OBJECT>", kLi,
+                                Name(keyword), Name("T"), Local("t.htm"), "</OBJECT>", "</UL>"});
     const EntryTable table = BuildEntryTable(ReadIndexRecordsFromBytes(index));
     const std::string staged = JoinPageLines(ComposeIndexPage(table, table.size(), "T", "x.hhk"));
     ASSERT_NE(staged.find(keyword + "</b></font></p>\r\n"), std::string::npos);
@@ -110,7 +111,9 @@ struct CutCase {
 // look-aheads past its last record must read as empty, never as the record that last used the slot.
 class ClassifyCutFile : public testing::TestWithParam<CutCase> {};
 
-TEST_P(ClassifyCutFile, ReadsPastTheEndAsEmpty) { EXPECT_EQ(BuildEntryTable(GetParam().records), GetParam().rows); }
+TEST_P(ClassifyCutFile, ReadsPastTheEndAsEmpty) {
+    EXPECT_EQ(BuildEntryTable(GetParam().records), GetParam().rows);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClassifyCutFile,
@@ -122,12 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {Kw("A"), Topic("T", "a.htm"), Kw("B"), Topic("U", "u.htm"), Kw("C")}},
         // Four places past Q lies the slot of record 13, a </UL>; read as that, it would take Q out of
         // the nested list and make R2 a top-level topic.
-        CutCase{"cut after a sub-keyword's topics keeps the list",
-                {"<a>", "<b>", "<c>", "<d>", "<e>", "<f>", "<UL>", Name("S"), Name("S1"), Local("1.htm"),
-                 Name("S2"), Local("2.htm"), "</OBJECT>", "</UL>", kLi, "<UL>", kLi, Name("Q"), Name("R1"),
-                 Name("R2"), Name("R3")},
-                {Kw("S", K::SubKeyword), Topic("S1", "1.htm", K::SubTopic), Topic("S2", "2.htm", K::SubTopic),
-                 Kw("Q", K::SubKeyword), Topic("R1", "", K::SubTopic), Topic("R2", "", K::SubTopic)}}),
+        CutCase{
+            "cut after a sub-keyword's topics keeps the list",
+            {"<a>",      "<b>",          "<c>",      "<d>",          "<e>",       "<f>",   "<UL>", Name("S"),
+             Name("S1"), Local("1.htm"), Name("S2"), Local("2.htm"), "</OBJECT>", "</UL>", kLi,    "<UL>",
+             kLi,        Name("Q"),      Name("R1"), Name("R2"),     Name("R3")},
+            {Kw("S", K::SubKeyword), Topic("S1", "1.htm", K::SubTopic), Topic("S2", "2.htm", K::SubTopic),
+             Kw("Q", K::SubKeyword), Topic("R1", "", K::SubTopic), Topic("R2", "", K::SubTopic)}}),
     [](const testing::TestParamInfo<CutCase> &info) { return TestName(info.param.name); });
 
 struct PageCase {
@@ -145,12 +149,11 @@ TEST_P(SitemapEdges, GivesExactlyThePageWhereverThePiecesBreak) {
     EXPECT_EQ(ConvertSitemapBytes(index, "T", "x.hhk"), GetParam().page);
     for (std::size_t cut = 1; cut < index.size(); ++cut) {
         StringSink page;
-        ConvertSitemap(
-            [&](const ChunkConsumer &consume) {
-                consume(std::string_view(index).substr(0, cut));
-                consume(std::string_view(index).substr(cut));
-            },
-            "T", "x.hhk", page);
+        ConvertSitemap(FunctionSource([&](const ChunkConsumer &consume) {
+                           consume(std::string_view(index).substr(0, cut));
+                           consume(std::string_view(index).substr(cut));
+                       }),
+                       "T", "x.hhk", page);
         ASSERT_EQ(page.text, GetParam().page) << "cut at " << cut;
     }
 }
@@ -174,25 +177,28 @@ INSTANTIATE_TEST_SUITE_P(
                        R"(<param name='Local' NAME='Name' value=t.htm VALUE=u.htm>)", "</OBJECT></UL>"}),
                  Page({"", R"(<p align="left"><font size ="4"><b>First</b></font></p>)",
                        R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="t.htm">Topic</a></p>)"})},
-        PageCase{"Local before Name, keyword and two topics",
-                 CrLf({"<UL>",
-                       R"(<LI><OBJECT type="text/sitemap"><param name="Local" value="k.htm"><param name="Name" value="K">)"
-                       R"(<param name="Local" value="a.htm"><param name="Name" value="A">)"
-                       R"(<param name="Local" value="b.htm"><param name="Name" value="B"></OBJECT>)",
-                       "</UL>"}),
-                 Page({"", R"(<p align="left"><font size ="4"><b><a href="k.htm">K</a></b></font></p>)",
-                       R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="a.htm">A</a></p>)",
-                       R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="b.htm">B</a></p>)"})},
-        PageCase{"Local before a Keyword parameter and two topics",
-                 CrLf({"<UL><LI><OBJECT type=\"text/sitemap\">", R"(<param name="See Also" value="Elsewhere">)",
-                       R"(<param name="Local" value="k.htm">)", R"(<param name="Keyword" value="K">)",
-                       R"(<param name="Local" value="a.htm">)", R"(<param name="Name" value="A">)",
-                       R"(<param name="Local" value="b.htm">)", R"(<param name="Name" value="B">)",
-                       "</OBJECT></UL>"}),
-                 Page({"", R"(<p align="left"><font size ="4"><b><a href="k.htm">K</a></b></font></p>)",
-                       R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="a.htm">A</a></p>)",
-                       R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="b.htm">B</a></p>)",
-                       R"(<p align="left">&nbsp;&nbsp;&nbsp; See also: Elsewhere</p>)"})}),
+        PageCase{
+            "Local before Name, keyword and two topics",
+            CrLf(
+                {"<UL>",
+                 R"(<LI><OBJECT type="text/sitemap"><param name="Local" value="k.htm"><param name="Name" value="K">)"
+                 R"(<param name="Local" value="a.htm"><param name="Name" value="A">)"
+                 R"(<param name="Local" value="b.htm"><param name="Name" value="B"></OBJECT>)",
+                 "</UL>"}),
+            Page({"", R"(<p align="left"><font size ="4"><b><a href="k.htm">K</a></b></font></p>)",
+                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="a.htm">A</a></p>)",
+                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="b.htm">B</a></p>)"})},
+        PageCase{
+            "Local before a Keyword parameter and two topics",
+            CrLf({"<UL><LI><OBJECT type=\"text/sitemap\">", R"(<param name="See Also" value="Elsewhere">)",
+                  R"(<param name="Local" value="k.htm">)", R"(<param name="Keyword" value="K">)",
+                  R"(<param name="Local" value="a.htm">)", R"(<param name="Name" value="A">)",
+                  R"(<param name="Local" value="b.htm">)", R"(<param name="Name" value="B">)",
+                  "</OBJECT></UL>"}),
+            Page({"", R"(<p align="left"><font size ="4"><b><a href="k.htm">K</a></b></font></p>)",
+                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="a.htm">A</a></p>)",
+                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="b.htm">B</a></p>)",
+                  R"(<p align="left">&nbsp;&nbsp;&nbsp; See also: Elsewhere</p>)"})}),
     [](const testing::TestParamInfo<PageCase> &info) { return TestName(info.param.name); });
 
 // What was passed over, with the line it was on.
@@ -216,9 +222,10 @@ TEST(SitemapReader, OnlyNestingPastTheDeepestLevelIsReported) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lists);
-        const std::string index = CrLf({Repeat("<UL>", c.lists),
-                                        R"(<LI><OBJECT type="text/sitemap"><param name="Name" value="Deep"></OBJECT>)",
-                                        Repeat("</UL>", c.lists)});
+        const std::string index =
+            CrLf({Repeat("<UL>", c.lists),
+                  R"(<LI><OBJECT type="text/sitemap"><param name="Name" value="Deep"></OBJECT>)",
+                  Repeat("</UL>", c.lists)});
         Warnings warnings;
         EXPECT_EQ(ConvertSitemapBytes(index, "T", "x.hhk", &warnings), Page({deepest}));
         EXPECT_EQ(warnings.text, c.warnings);

@@ -20,11 +20,13 @@ inline std::string CrLf(std::initializer_list<std::string_view> lines) {
 // The usual seven-line header that the reader passes over.
 inline std::string ClassicHeader() {
     return CrLf({R"(<!DOCTYPE HTML PUBLIC "-//IETF//DTD HTML//EN">)", "<HTML>", "<HEAD>",
-                 R"(<meta name="GENERATOR" content="Microsoft&reg; HTML Help Workshop 4.1">)", "<!-- Sitemap 1.0 -->",
-                 "</HEAD><BODY>", "<UL>"});
+                 R"(<meta name="GENERATOR" content="Microsoft&reg; HTML Help Workshop 4.1">)",
+                 "<!-- Sitemap 1.0 -->", "</HEAD><BODY>", "<UL>"});
 }
 
-inline std::string Name(std::string_view value) { return R"(<param name="Name" value=")" + std::string(value) + "\">"; }
+inline std::string Name(std::string_view value) {
+    return R"(<param name="Name" value=")" + std::string(value) + "\">";
+}
 inline std::string Local(std::string_view value) {
     return R"(<param name="Local" value=")" + std::string(value) + "\">";
 }

@@ -1,6 +1,7 @@
-#include "IndexPage.h"
-
 #include <gtest/gtest.h>
+
+#include "index/exact/ExactPage.h"
+#include "index/page/ClassicPage.h"
 
 namespace quorvel {
 namespace {
@@ -8,10 +9,11 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(ComposeIndexPage, EmptyTableGivesOnlyTheFrame) {
-    EXPECT_EQ(ComposeIndexPage({}, 0, "", R"(C:\x\y.hhk)"),
-              (Lines{"<html>", "<body>", "",
-                     R"(<p align="center"><font size="5"><b>Generated HTML Index from C:\x\y.hhk</b></font></p>)", "",
-                     "</body>", "</html>"}));
+    EXPECT_EQ(
+        ComposeIndexPage({}, 0, "", R"(C:\x\y.hhk)"),
+        (Lines{"<html>", "<body>", "",
+               R"(<p align="center"><font size="5"><b>Generated HTML Index from C:\x\y.hhk</b></font></p>)",
+               "", "</body>", "</html>"}));
 }
 
 TEST(ComposeIndexPage, EveryRowKindHasItsLineAndNoValueBecomesMarkup) {

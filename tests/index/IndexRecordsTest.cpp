@@ -1,15 +1,13 @@
-#include "IndexRecords.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "Fixtures.h"
-#include "IndexFile.h"
+#include "TempFolder.h"
+#include "index/exact/IndexRecords.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel {
 namespace {
@@ -27,7 +25,9 @@ struct ReadCase {
 
 class ReadRecords : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadRecords, GivesRecords) { EXPECT_EQ(ReadIndexRecordsFromBytes(GetParam().bytes), GetParam().records); }
+TEST_P(ReadRecords, GivesRecords) {
+    EXPECT_EQ(ReadIndexRecordsFromBytes(GetParam().bytes), GetParam().records);
+}
 
 // Feeding the bytes one at a time must give the same records as feeding them whole.
 TEST_P(ReadRecords, PieceSizeDoesNotMatter) {
@@ -44,21 +44,29 @@ TEST_P(ReadRecords, PieceSizeDoesNotMatter) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadRecords,
     testing::Values(
-        ReadCase{"seven header lines skipped, indentation stripped", kSevenLines + "\t<a>\r\n  \t<b>\r\n", {"<a>", "<b>"}},
+        ReadCase{"seven header lines skipped, indentation stripped",
+                 kSevenLines + "\t<a>\r\n  \t<b>\r\n",
+                 {"<a>", "<b>"}},
         ReadCase{"CR alone ends a line like CR LF", "1\r2\r3\r4\r5\r6\r7\ra\rb\r", {"a", "b"}},
         ReadCase{"lone LF ends a line too", kSevenLines + "a\nb\r\nc", {"a", "b", "c"}},
         ReadCase{"LF-only header and records", "1\n2\n3\n4\n5\n6\n7\n8\n9\n", {"8", "9"}},
         ReadCase{"LF CR is two line ends, CR LF one", "1\n\r3\r\n4\r\n\r\n6\r\n7\r\nx", {"x"}},
         ReadCase{"blank header line counts", "1\r\n\r\n3\r\n4\r\n5\r\n6\r\n7\r\nx\r\n", {"x"}},
         ReadCase{"fewer than seven lines give nothing", "1\r\n2\r\n3\r\n", {}},
-        ReadCase{"blank and whitespace-only lines give no record", kSevenLines + "a\r\n\r\n \t \r\n\x01\x1f b\r\n", {"a", "b"}},
+        ReadCase{"blank and whitespace-only lines give no record",
+                 kSevenLines + "a\r\n\r\n \t \r\n\x01\x1f b\r\n",
+                 {"a", "b"}},
         ReadCase{"trailing blanks stay", kSevenLines + "a \t\r\n", {"a \t"}},
         ReadCase{"0x1A at line start ends input", kSevenLines + "a\r\n\x1A" + "b\r\n", {"a"}},
-        ReadCase{"0x1A after text ends input with that text", kSevenLines + "a\r\nb\x1A" + "c\r\nd\r\n", {"a", "b"}},
+        ReadCase{"0x1A after text ends input with that text",
+                 kSevenLines + "a\r\nb\x1A" + "c\r\nd\r\n",
+                 {"a", "b"}},
         ReadCase{"0x1A in the header ends everything", "1\r2\x1A\r3\r4\r5\r6\r7\ra\r", {}},
         ReadCase{"last record needs no line end", kSevenLines + "a\r\nlast", {"a", "last"}},
-        ReadCase{"long record read whole", kSevenLines + std::string(300, 'x') + "\r\n", {std::string(300, 'x')}},
-        ReadCase{"NUL is blank before a record and kept inside it", kSevenLines + std::string("\0a\0b\r", 5),
+        ReadCase{
+            "long record read whole", kSevenLines + std::string(300, 'x') + "\r\n", {std::string(300, 'x')}},
+        ReadCase{"NUL is blank before a record and kept inside it",
+                 kSevenLines + std::string("\0a\0b\r", 5),
                  {std::string("a\0b", 3)}},
         ReadCase{"8-bit bytes pass unchanged", kSevenLines + "\xe9\x81\xff\r\n", {"\xe9\x81\xff"}}),
     [](const testing::TestParamInfo<ReadCase> &info) {
@@ -70,36 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TempDir : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("quorvel-index-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Write(const std::string &name, const std::string &bytes) {
-        const auto path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::filesystem::path dir_;
+    test::TempFolder folder_;
 };
 
 using ReadIndexFileTest = TempDir;
 
 TEST_F(ReadIndexFileTest, ReadsRegularFile) {
-    EXPECT_EQ(ReadIndexRecords(Write("a.hhk", kSevenLines + "x\r\n")), IndexRecordList{"x"});
+    EXPECT_EQ(ReadIndexRecords(folder_.Write("a.hhk", kSevenLines + "x\r\n")), IndexRecordList{"x"});
 }
 
 TEST_F(ReadIndexFileTest, FailuresCarryPathAndReason) {
-    const std::string fifo = (dir_ / "fifo").string();
+    const std::string fifo = (folder_ / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string path;
         std::string reason;
     } cases[] = {
-        {(dir_ / "missing.hhk").string(), "No such file or directory"},
-        {dir_.string(), "Is a directory"},
+        {(folder_ / "missing.hhk").string(), "No such file or directory"},
+        {folder_.Path().string(), "Is a directory"},
         {fifo, "Not a regular file"},  // must fail at once, not wait for a writer
         {"/dev/zero", "Not a regular file"},
     };
@@ -117,7 +113,7 @@ TEST_F(ReadIndexFileTest, FailuresCarryPathAndReason) {
 
 TEST_F(ReadIndexFileTest, UnreadableFileFails) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    const std::string path = Write("locked.hhk", kSevenLines + "x\r\n");
+    const std::string path = folder_.Write("locked.hhk", kSevenLines + "x\r\n");
     ::chmod(path.c_str(), 0);
     EXPECT_THROW(ReadIndexRecords(path), IndexReadError);
 }

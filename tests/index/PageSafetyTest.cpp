@@ -2,11 +2,11 @@
 // whichever reader made it.
 #include <gtest/gtest.h>
 
-#include "Convert.h"
 #include "Fixtures.h"
-#include "PageText.h"
-#include "SitemapPage.h"
-#include "Warnings.h"
+#include "index/Convert.h"
+#include "index/page/PagePiece.h"
+#include "index/page/Warnings.h"
+#include "index/sitemap/SitemapPage.h"
 
 namespace quorvel {
 namespace {
@@ -26,13 +26,14 @@ std::string TestName(std::string name) {
 // one keyword with one topic.
 std::string OneTopic(std::string_view keyword, std::string_view title, std::string_view target) {
     return ClassicHeader() + CrLf({"<!-- 1 -->", "<!-- 2 -->", "<!-- 3 -->", "<!-- 4 -->", "<!-- 5 -->",
-                                   "<!-- 6 -->", R"(<LI> <OBJECT type="text/sitemap">)", Name(keyword), Name(title),
-                                   Local(target), "</OBJECT>", "</UL>"});
+                                   "<!-- 6 -->", R"(<LI> <OBJECT type="text/sitemap">)", Name(keyword),
+                                   Name(title), Local(target), "</OBJECT>", "</UL>"});
 }
 
 std::string Page(std::string_view title, std::initializer_list<std::string_view> rows) {
-    return CrLf({"<html>", "<body>", "", std::string(R"(<p align="center"><font size="5"><b>)") +
-                                             std::string(title) + "</b></font></p>"}) +
+    return CrLf({"<html>", "<body>", "",
+                 std::string(R"(<p align="center"><font size="5"><b>)") + std::string(title) +
+                     "</b></font></p>"}) +
            CrLf(rows) + CrLf({"", "</body>", "</html>"});
 }
 
@@ -40,13 +41,13 @@ std::string KeywordLine(std::string_view text) {
     return R"(<p align="left"><font size ="4"><b>)" + std::string(text) + "</b></font></p>";
 }
 std::string TopicLine(std::string_view href, std::string_view text) {
-    return R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href=")" + std::string(href) + R"(">)" + std::string(text) +
-           "</a></p>";
+    return R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href=")" + std::string(href) + R"(">)" +
+           std::string(text) + "</a></p>";
 }
 
 struct HostileCase {
     const char *name;
-    std::string keyword, title, target;        // as written in the index
+    std::string keyword, title, target;          // as written in the index
     std::string shownKeyword, shownTitle, href;  // as the page must hold them
     friend void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.name; }
 };
@@ -76,9 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"angle brackets in a target", "k", "t", "a.htm?<b>", "k", "t", "a.htm?&lt;b&gt;"},
         HostileCase{"javascript in any case", "k", "t", "JavaScript:alert(1)", "k", "t", ""},
         HostileCase{"vbscript and data", "k", "vb", "vbscript:msgbox(1)", "k", "vb", ""},
-        HostileCase{"data URL holding markup", "k", "t", "data:text/html,<script>alert(1)</script>", "k", "t", ""},
+        HostileCase{"data URL holding markup", "k", "t", "data:text/html,<script>alert(1)</script>", "k", "t",
+                    ""},
         HostileCase{"decimal reference", "k", "t", "&#106;avascript:alert(1)", "k", "t", ""},
-        HostileCase{"hex reference without semicolon", "k", "t", "&#x6A&#x61;vascript:alert(1)", "k", "t", ""},
+        HostileCase{"hex reference without semicolon", "k", "t", "&#x6A&#x61;vascript:alert(1)", "k", "t",
+                    ""},
         HostileCase{"tab reference inside the scheme", "k", "t", "java&Tab;script:alert(1)", "k", "t", ""},
         HostileCase{"colon reference", "k", "t", "javascript&colon;alert(1)", "k", "t", ""},
         HostileCase{"tab inside the scheme", "k", "t", "java\tscript:alert(1)", "k", "t", ""},
@@ -105,15 +108,17 @@ TEST(HostileValues, TitleAndPathAreTextInBothReaders) {
 TEST(HostileValues, AQuoteNeverEndsTheHref) {
     // The exact reader takes the value by position, quotes and all; a Name with two trailing spaces
     // keeps its closing quote and bracket.
-    const std::string exact = ClassicHeader() + CrLf({"1", "2", "3", "4", "5", "6", R"(<LI> <OBJECT type="text/sitemap">)",
-                                                Name("K") + "  ", Name("T"),
-                                                R"~(<param name="Local" value="a.htm" onmouseover="alert(1)">)~",
-                                                "</OBJECT>"});
-    EXPECT_EQ(ConvertIndexBytes(exact, "T", "x.hhk"),
-              Page("T", {"", KeywordLine("K\"&gt;"), TopicLine("a.htm&quot; onmouseover=&quot;alert(1)", "T")}));
+    const std::string exact =
+        ClassicHeader() +
+        CrLf({"1", "2", "3", "4", "5", "6", R"(<LI> <OBJECT type="text/sitemap">)", Name("K") + "  ",
+              Name("T"), R"~(<param name="Local" value="a.htm" onmouseover="alert(1)">)~", "</OBJECT>"});
+    EXPECT_EQ(
+        ConvertIndexBytes(exact, "T", "x.hhk"),
+        Page("T", {"", KeywordLine("K\"&gt;"), TopicLine("a.htm&quot; onmouseover=&quot;alert(1)", "T")}));
 
-    const std::string sitemap = "<OBJECT type=text/sitemap><param name=Name value=K><param name=Name value=T>"
-                                "<param name=Local value='a.htm\" onmouseover=\"alert(1)'></OBJECT>";
+    const std::string sitemap =
+        "<OBJECT type=text/sitemap><param name=Name value=K><param name=Name value=T>"
+        "<param name=Local value='a.htm\" onmouseover=\"alert(1)'></OBJECT>";
     EXPECT_EQ(ConvertSitemapBytes(sitemap, "T", "x.hhk"),
               Page("T", {"", KeywordLine("K"), TopicLine("a.htm&quot; onmouseover=&quot;alert(1)", "T")}));
 }
@@ -147,7 +152,8 @@ TEST(IsScriptTarget, ReadsTheTargetAsABrowserWould) {
         {"java script:x", false},
         {"&tab;javascript:x", false},  // names are case-sensitive: no reference, so no scheme
     };
-    for (const auto &c : cases) EXPECT_EQ(IsScriptTarget(c.target), c.script) << testing::PrintToString(c.target);
+    for (const auto &c : cases)
+        EXPECT_EQ(IsScriptTarget(c.target), c.script) << testing::PrintToString(c.target);
 }
 
 // The fast paths read sixteen and eight bytes at a time; every length and every place of a special
@@ -156,7 +162,10 @@ TEST(PageText, EscapesLikeAByteByByteWriter) {
     const auto plainly = [](std::string_view value, bool inAttribute) {
         std::string out;
         for (char c : value) {
-            out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : (c == '"' && inAttribute) ? "&quot;" : std::string(1, c);
+            out += c == '<'                    ? "&lt;"
+                   : c == '>'                  ? "&gt;"
+                   : (c == '"' && inAttribute) ? "&quot;"
+                                               : std::string(1, c);
         }
         return out;
     };
@@ -168,7 +177,8 @@ TEST(PageText, EscapesLikeAByteByByteWriter) {
                     if (at < size) value[at] = special;
                     if (size > 3 && at + 3 < size) value[at + 3] = '>';
                     std::string written(6 * size, '\0');
-                    written.resize(static_cast<std::size_t>(WriteEscaped(value, inAttribute, written.data()) - written.data()));
+                    written.resize(static_cast<std::size_t>(WriteEscaped(value, inAttribute, written.data()) -
+                                                            written.data()));
                     ASSERT_EQ(written, plainly(value, inAttribute)) << size << " " << at << " " << special;
                 }
             }
@@ -198,12 +208,17 @@ TEST(Printable, EscapesControlsAndCutsLongText) {
         {"a\nb\rc\td", 80, "a\\nb\\rc\\td"},
         {"\x1b[31mred\x7f", 80, "\\x1b[31mred\\x7f"},
         {std::string("nul\0", 4), 80, "nul\\x00"},
-        {"caf\xc3\xa9 \xc2\x9b" "1m", 80, "caf\xc3\xa9 \\xc2\\x9b" "1m"},
+        {"caf\xc3\xa9 \xc2\x9b"
+         "1m",
+         80,
+         "caf\xc3\xa9 \\xc2\\x9b"
+         "1m"},
         {std::string(100, 'a'), 80, std::string(80, 'a') + "\xe2\x80\xa6"},
         {std::string(79, 'a') + "\xc3\xa9", 80, std::string(79, 'a') + "\xe2\x80\xa6"},  // no half character
         {std::string(80, 'a'), 80, std::string(80, 'a')},
     };
-    for (const auto &c : cases) EXPECT_EQ(Printable(c.text, c.limit), c.shown) << testing::PrintToString(c.text);
+    for (const auto &c : cases)
+        EXPECT_EQ(Printable(c.text, c.limit), c.shown) << testing::PrintToString(c.text);
 }
 
 }  // namespace

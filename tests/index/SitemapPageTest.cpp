@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "Fixtures.h"
-#include "SitemapPage.h"
+#include "TempFolder.h"
+#include "index/Convert.h"
+#include "index/sitemap/SitemapPage.h"
 
 namespace quorvel {
 namespace {
@@ -113,20 +113,18 @@ TEST_P(SitemapPage, GivesTheSamePageWhereverThePiecesBreak) {
     const std::string &index = GetParam().index;
     for (std::size_t cut = 1; cut < index.size(); ++cut) {
         StringSink page;
-        ConvertSitemap(
-            [&](const ChunkConsumer &consume) {
-                consume(std::string_view(index).substr(0, cut));
-                consume(std::string_view(index).substr(cut));
-            },
-            "T", "x.hhk", page);
+        ConvertSitemap(FunctionSource([&](const ChunkConsumer &consume) {
+                           consume(std::string_view(index).substr(0, cut));
+                           consume(std::string_view(index).substr(cut));
+                       }),
+                       "T", "x.hhk", page);
         ASSERT_EQ(page.text, GetParam().page) << "cut at " << cut;
     }
     StringSink page;
-    ConvertSitemap(
-        [&](const ChunkConsumer &consume) {
-            for (char c : index) consume(std::string_view(&c, 1));
-        },
-        "T", "x.hhk", page);
+    ConvertSitemap(FunctionSource([&](const ChunkConsumer &consume) {
+                       for (char c : index) consume(std::string_view(&c, 1));
+                   }),
+                   "T", "x.hhk", page);
     EXPECT_EQ(page.text, GetParam().page) << "byte by byte";
 }
 
@@ -206,10 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
                         R"(<param name=Local value='q.htm#"x"'>)", "<param name=Name value=Bare>",
                         "<param name=Local value=bare.htm>", R"(<param name="Name" value="it's > 1">)",
                         R"(<param name="Local" value="d.htm">)", "</OBJECT></UL>"}),
-            Page({"", R"(<p align="left"><font size ="4"><b>a &gt; b</b></font></p>)",
-                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="q.htm#&quot;x&quot;">Say "hi" &gt; go</a></p>)",
-                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="bare.htm">Bare</a></p>)",
-                  R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="d.htm">it's &gt; 1</a></p>)"})},
+            Page(
+                {"", R"(<p align="left"><font size ="4"><b>a &gt; b</b></font></p>)",
+                 R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="q.htm#&quot;x&quot;">Say "hi" &gt; go</a></p>)",
+                 R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="bare.htm">Bare</a></p>)",
+                 R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href="d.htm">it's &gt; 1</a></p>)"})},
         PageCase{
             "comments are skipped, even ones holding tags",
             Join("\r\n",
@@ -384,23 +383,22 @@ TEST(SitemapReader, ALongNameIsNotRepeatedForEachOfItsLinks) {
 }
 
 TEST(SitemapConvert, ReadsAFileAgainOnlyToResolveCrossReferences) {
-    namespace fs = std::filesystem;
-    const fs::path path =
-        fs::temp_directory_path() / ("quorvel-sitemap-" + std::to_string(::getpid()) + ".hhk");
+    const test::TempFolder folder;
+    const std::filesystem::path path = folder / "index.hhk";
     const std::string index =
         Join("\n", {"<UL>",
                     "<OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"A\">"
                     "<param name=\"See Also\" value=\"B\"></OBJECT>",
                     "<OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"B\"></OBJECT>", "</UL>"});
-    std::ofstream(path, std::ios::binary) << index;
+    test::WriteBytes(path, index);
     StringSink page;
-    ConvertSitemapFile(path.string(), "T", "x.hhk", page);
-    fs::remove(path);
+    ConvertSitemap(FileSource(path.string()), "T", "x.hhk", page);
+    std::filesystem::remove(path);
     EXPECT_EQ(page.text, ConvertSitemapBytes(index, "T", "x.hhk"));
     EXPECT_NE(page.text.find(R"(<p align="left" id="k1"><font size ="4"><b>B</b>)"), std::string::npos);
 
     StringSink none;
-    EXPECT_THROW(ConvertSitemapFile(path.string(), "T", "x.hhk", none), IndexReadError);
+    EXPECT_THROW(ConvertSitemap(FileSource(path.string()), "T", "x.hhk", none), IndexReadError);
 }
 
 }  // namespace

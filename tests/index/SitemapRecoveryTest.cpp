@@ -3,8 +3,9 @@
 // index is safe to print.
 #include <gtest/gtest.h>
 
-#include "SitemapPage.h"
-#include "Warnings.h"
+#include "index/Convert.h"
+#include "index/page/Warnings.h"
+#include "index/sitemap/SitemapPage.h"
 
 namespace quorvel {
 namespace {
@@ -30,11 +31,12 @@ std::string Keyword(std::string_view text) {
     return R"(<p align="left"><font size ="4"><b>)" + std::string(text) + "</b></font></p>";
 }
 std::string Topic(std::string_view href, std::string_view text) {
-    return R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href=")" + std::string(href) + R"(">)" + std::string(text) +
-           "</a></p>";
+    return R"(<p align="left">&nbsp;&nbsp;&nbsp; <a href=")" + std::string(href) + R"(">)" +
+           std::string(text) + "</a></p>";
 }
 std::string Object(std::string_view name) {
-    return R"(<LI><OBJECT type="text/sitemap"><param name="Name" value=")" + std::string(name) + R"("></OBJECT>)";
+    return R"(<LI><OBJECT type="text/sitemap"><param name="Name" value=")" + std::string(name) +
+           R"("></OBJECT>)";
 }
 
 class Warnings final : public WarningSink {
@@ -71,11 +73,11 @@ TEST_P(Recovery, ReadsOnAfterWhatIsLeftOpenAndSaysWhere) {
     for (std::size_t cut = 1; cut < c.index.size(); ++cut) {
         StringSink page;
         Warnings warnings(false);
-        ConvertSitemap(
-            [&](const ChunkConsumer &consume) {
-                consume(std::string_view(c.index).substr(0, cut)) && consume(std::string_view(c.index).substr(cut));
-            },
-            "T", "x.hhk", page, &warnings);
+        ConvertSitemap(FunctionSource([&](const ChunkConsumer &consume) {
+                           consume(std::string_view(c.index).substr(0, cut)) &&
+                               consume(std::string_view(c.index).substr(cut));
+                       }),
+                       "T", "x.hhk", page, &warnings);
         ASSERT_EQ(page.text, c.page) << "cut at " << cut;
         ASSERT_EQ(warnings.text, c.warnings) << "cut at " << cut;
     }
@@ -85,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Recovery,
     testing::Values(
         RecoveryCase{"comment never closed, at the start", CrLf({"<!-- start", "<UL>", Object("A"), "</UL>"}),
-                     Page({"", Keyword("A")}), "1: comment opened here is never closed; the rest was read as text\n"},
+                     Page({"", Keyword("A")}),
+                     "1: comment opened here is never closed; the rest was read as text\n"},
         RecoveryCase{"comment never closed, in the middle",
                      CrLf({"<UL>", Object("A"), "<!-- oops -- >", Object("B"), "</UL>"}),
                      Page({"", Keyword("A"), "", Keyword("B")}),
@@ -95,16 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "<LI><OBJECT type='text/sitemap'><param name=Name value='B'></OBJECT>\n</UL>\n",
                      Page({"", Keyword("\"A"), "", Keyword("B")}),
                      "3: quoted value opened here is never closed; the rest was read as text\n"},
-        RecoveryCase{"single quote never closed, on a later line of its tag",
-                     "<UL>\n<LI><OBJECT type=\"text/sitemap\"><param name=Local value=a.htm><param\nname=Name "
-                     "value='it>\n<LI><OBJECT type=text/sitemap><param name=Name value=\"B\"></OBJECT></UL>",
-                     Page({"", R"(<p align="left"><font size ="4"><b><a href="a.htm">'it</a></b></font></p>)", "",
-                           Keyword("B")}),
-                     "3: quoted value opened here is never closed; the rest was read as text\n"},
-        RecoveryCase{"tag never closed at the end of a cut file",
-                     CrLf({"<UL>", R"(<LI><OBJECT type="text/sitemap"><param name="Name" value="A">)", "</UL>"}) +
-                         "</OBJECT",
-                     Page({"", Keyword("A")}), "4: tag opened here is never closed; the rest was read as text\n"},
+        RecoveryCase{
+            "single quote never closed, on a later line of its tag",
+            "<UL>\n<LI><OBJECT type=\"text/sitemap\"><param name=Local value=a.htm><param\nname=Name "
+            "value='it>\n<LI><OBJECT type=text/sitemap><param name=Name value=\"B\"></OBJECT></UL>",
+            Page({"", R"(<p align="left"><font size ="4"><b><a href="a.htm">'it</a></b></font></p>)", "",
+                  Keyword("B")}),
+            "3: quoted value opened here is never closed; the rest was read as text\n"},
+        RecoveryCase{
+            "tag never closed at the end of a cut file",
+            CrLf({"<UL>", R"(<LI><OBJECT type="text/sitemap"><param name="Name" value="A">)", "</UL>"}) +
+                "</OBJECT",
+            Page({"", Keyword("A")}), "4: tag opened here is never closed; the rest was read as text\n"},
         RecoveryCase{"declaration never closed", Object("A") + "\n<!DOCTYPE html", Page({"", Keyword("A")}),
                      "2: declaration opened here is never closed; the rest was read as text\n"},
         RecoveryCase{"one recovery opens the way to the next",
@@ -131,15 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SitemapWarnings, IndexTextInMessagesIsEscapedAndCut) {
     const std::string longValue(100, 'v');
-    const std::string index = "<UL><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"K\">"
-                              "<param name=\"Merge\" value=\"a\x1b[2J\x07\">"
-                              "<param name=\"Merge\" value=\"" + longValue + "\"></OBJECT>"
-                              "<OBJECT type=\"x\n\ty\"></OBJECT></UL>";
+    const std::string index =
+        "<UL><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"K\">"
+        "<param name=\"Merge\" value=\"a\x1b[2J\x07\">"
+        "<param name=\"Merge\" value=\"" +
+        longValue +
+        "\"></OBJECT>"
+        "<OBJECT type=\"x\n\ty\"></OBJECT></UL>";
     Warnings warnings;
     ConvertSitemapBytes(index, "T", "x.hhk", &warnings);
-    EXPECT_EQ(warnings.text, "1: Merge \"a\\x1b[2J\\x07\" not followed\n"
-                             "1: Merge \"" + std::string(80, 'v') + "\xe2\x80\xa6\" not followed\n"
-                             "1: object of type \"x\\n\\ty\" passed over\n");
+    EXPECT_EQ(warnings.text,
+              "1: Merge \"a\\x1b[2J\\x07\" not followed\n"
+              "1: Merge \"" +
+                  std::string(80, 'v') +
+                  "\xe2\x80\xa6\" not followed\n"
+                  "1: object of type \"x\\n\\ty\" passed over\n");
 }
 
 // An object with far more parameters than one part holds gives the page it would give whole: the
@@ -166,7 +177,8 @@ TEST(SitemapReader, AnObjectOfAnySizeGivesEveryTopicOnce) {
                          R"(<p align="left"><font size ="4"><b><a href="k.htm">K</a></b></font></p>)");
         }
         Warnings warnings;
-        EXPECT_EQ(ConvertSitemapBytes(index, "T", "x.hhk", &warnings), page) << (localFirst ? "Local first" : "Name first");
+        EXPECT_EQ(ConvertSitemapBytes(index, "T", "x.hhk", &warnings), page)
+            << (localFirst ? "Local first" : "Name first");
         EXPECT_EQ(warnings.text, "");
     }
 }

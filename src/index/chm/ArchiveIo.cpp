@@ -1,4 +1,4 @@
-#include "ArchiveIo.h"
+#include "index/chm/ArchiveIo.h"
 
 #include <unistd.h>
 
@@ -38,7 +38,9 @@ union BlockHeader {
     std::max_align_t align;
 };
 
-Handle *AsHandle(mspack_file *file) { return reinterpret_cast<Handle *>(file); }
+Handle *AsHandle(mspack_file *file) {
+    return reinterpret_cast<Handle *>(file);
+}
 
 mspack_file *SysOpen(mspack_system *, const char *name, int mode) {
     ArchiveIo *io = &ArchiveIo::Current();
@@ -53,7 +55,9 @@ mspack_file *SysOpen(mspack_system *, const char *name, int mode) {
     return reinterpret_cast<mspack_file *>(new (std::nothrow) Handle{io, output});
 }
 
-void SysClose(mspack_file *file) { delete AsHandle(file); }
+void SysClose(mspack_file *file) {
+    delete AsHandle(file);
+}
 
 int SysRead(mspack_file *file, void *buffer, int bytes) {
     Handle *handle = AsHandle(file);
@@ -74,10 +78,17 @@ int SysSeek(mspack_file *file, off_t offset, int mode) {
     Handle *handle = AsHandle(file);
     std::int64_t base = 0;
     switch (mode) {
-        case MSPACK_SYS_SEEK_START: base = 0; break;
-        case MSPACK_SYS_SEEK_CUR: base = static_cast<std::int64_t>(handle->position); break;
-        case MSPACK_SYS_SEEK_END: base = static_cast<std::int64_t>(handle->io->Size()); break;
-        default: return -1;
+        case MSPACK_SYS_SEEK_START:
+            base = 0;
+            break;
+        case MSPACK_SYS_SEEK_CUR:
+            base = static_cast<std::int64_t>(handle->position);
+            break;
+        case MSPACK_SYS_SEEK_END:
+            base = static_cast<std::int64_t>(handle->io->Size());
+            break;
+        default:
+            return -1;
     }
     // Offsets come from the file: keep the sum from overflowing before judging it.
     if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
@@ -85,12 +96,16 @@ int SysSeek(mspack_file *file, off_t offset, int mode) {
     return 0;
 }
 
-off_t SysTell(mspack_file *file) { return static_cast<off_t>(AsHandle(file)->position); }
+off_t SysTell(mspack_file *file) {
+    return static_cast<off_t>(AsHandle(file)->position);
+}
 
 // libmspack's warnings name oddities it reads past; the errors that matter come back as codes.
 void SysMessage(mspack_file *, const char *, ...) {}
 
-void *SysAlloc(mspack_system *, std::size_t bytes) { return ArchiveIo::Current().Allocate(bytes); }
+void *SysAlloc(mspack_system *, std::size_t bytes) {
+    return ArchiveIo::Current().Allocate(bytes);
+}
 
 void SysFree(void *block) {
     if (block == nullptr) return;
@@ -98,7 +113,9 @@ void SysFree(void *block) {
     header->block.owner->Release(block);
 }
 
-void SysCopy(void *from, void *to, std::size_t bytes) { std::memmove(to, from, bytes); }
+void SysCopy(void *from, void *to, std::size_t bytes) {
+    std::memmove(to, from, bytes);
+}
 
 }  // namespace
 
@@ -107,8 +124,12 @@ thread_local ArchiveIo *tCurrent = nullptr;
 }
 
 ArchiveIo::Use::Use(ArchiveIo &io) : previous_(std::exchange(tCurrent, &io)) {}
-ArchiveIo::Use::~Use() { tCurrent = previous_; }
-ArchiveIo &ArchiveIo::Current() { return *tCurrent; }
+ArchiveIo::Use::~Use() {
+    tCurrent = previous_;
+}
+ArchiveIo &ArchiveIo::Current() {
+    return *tCurrent;
+}
 
 ArchiveIo::ArchiveIo(int fd, std::uint64_t size, std::size_t memoryBudget)
     : fd_(fd), size_(size), memoryBudget_(memoryBudget) {
@@ -161,8 +182,8 @@ std::int64_t ArchiveIo::ReadAt(void *buffer, std::size_t size, std::uint64_t off
         }
     }
     if (repairSecondGuid_ && offset < kSecondGuidAt + kGuidSize && offset + got > kSecondGuidAt) {
-        for (std::uint64_t at = std::max(offset, kSecondGuidAt); at < std::min(offset + got, kSecondGuidAt + kGuidSize);
-             ++at)
+        for (std::uint64_t at = std::max(offset, kSecondGuidAt);
+             at < std::min(offset + got, kSecondGuidAt + kGuidSize); ++at)
             out[at - offset] = kSecondGuid[at - kSecondGuidAt];
     }
     return static_cast<std::int64_t>(got);
@@ -177,7 +198,9 @@ void ArchiveIo::SetOutput(const ChunkConsumer *consume, std::uint64_t limit) {
     outputError_ = nullptr;
 }
 
-std::exception_ptr ArchiveIo::TakeOutputError() { return std::exchange(outputError_, nullptr); }
+std::exception_ptr ArchiveIo::TakeOutputError() {
+    return std::exchange(outputError_, nullptr);
+}
 
 int ArchiveIo::Write(const char *bytes, std::size_t size) {
     if (consume_ == nullptr || outputError_) return -1;

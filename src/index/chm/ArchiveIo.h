@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "IndexFile.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel::chm {
 

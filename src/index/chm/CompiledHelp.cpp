@@ -1,4 +1,4 @@
-#include "CompiledHelp.h"
+#include "index/chm/CompiledHelp.h"
 
 #include <fcntl.h>
 #include <mspack.h>
@@ -10,14 +10,16 @@
 #include <exception>
 #include <new>
 
-#include "ArchiveIo.h"
-#include "Warnings.h"
+#include "index/chm/ArchiveIo.h"
+#include "index/page/Warnings.h"
 
 namespace quorvel::chm {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -53,11 +55,13 @@ struct CompiledHelp::Library {
     std::vector<mschmd_file *> files;
 };
 
-bool HasCompiledHelpSignature(std::string_view firstBytes) { return firstBytes.starts_with(kCompiledHelpSignature); }
+bool HasCompiledHelpSignature(std::string_view firstBytes) {
+    return firstBytes.starts_with(kCompiledHelpSignature);
+}
 
 bool IsCompiledHelpFile(const std::string &path) {
     std::string first;
-    ReadIndexFileChunks(path, [&first](std::string_view chunk) {
+    FileSource(path).Read([&first](std::string_view chunk) {
         first.append(chunk.substr(0, kCompiledHelpSignature.size() - first.size()));
         return first.size() < kCompiledHelpSignature.size();
     });
@@ -70,9 +74,12 @@ bool IsInternalEntry(std::string_view name) {
     return name.starts_with('#') || name.starts_with('$');
 }
 
-std::string ShownName(std::string_view name) { return Printable(WithoutSlash(name), kShownValueBytes); }
+std::string ShownName(std::string_view name) {
+    return Printable(WithoutSlash(name), kShownValueBytes);
+}
 
-CompiledHelp::CompiledHelp(const std::string &path, const CompiledHelpLimits &limits) : path_(path), limits_(limits) {
+CompiledHelp::CompiledHelp(const std::string &path, const CompiledHelpLimits &limits)
+    : path_(path), limits_(limits) {
     // As the index readers open a file: never wait on a FIFO, read only a regular file.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) throw IndexReadError(path_, std::strerror(errno));
@@ -87,7 +94,8 @@ CompiledHelp::CompiledHelp(const std::string &path, const CompiledHelpLimits &li
         throw IndexReadError(path_, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
     }
     try {
-        library_ = std::make_unique<Library>(fd_, static_cast<std::uint64_t>(info.st_size), limits_.memoryBytes);
+        library_ =
+            std::make_unique<Library>(fd_, static_cast<std::uint64_t>(info.st_size), limits_.memoryBytes);
         Open();
     } catch (...) {
         library_.reset();
@@ -97,7 +105,9 @@ CompiledHelp::CompiledHelp(const std::string &path, const CompiledHelpLimits &li
 }
 
 CompiledHelp::CompiledHelp(std::string_view bytes, std::string name, const CompiledHelpLimits &limits)
-    : path_(std::move(name)), limits_(limits), library_(std::make_unique<Library>(bytes, limits.memoryBytes)) {
+    : path_(std::move(name)),
+      limits_(limits),
+      library_(std::make_unique<Library>(bytes, limits.memoryBytes)) {
     Open();
 }
 
@@ -136,7 +146,8 @@ const CompiledHelpEntry *CompiledHelp::Find(std::string_view name) const {
 
 void CompiledHelp::CheckExtractable(const CompiledHelpEntry &entry) const {
     const std::string name = ShownName(entry.name);
-    if (entry.length > limits_.entryBytes) Fail("'" + name + "' unpacks to more than " + SizeText(limits_.entryBytes));
+    if (entry.length > limits_.entryBytes)
+        Fail("'" + name + "' unpacks to more than " + SizeText(limits_.entryBytes));
     if (entry.compressed) {
         // With all four tables found in the directory, libmspack never walks the directory's chunk
         // chain to look for them, a walk that a chain looping back on itself would never end.
@@ -144,7 +155,8 @@ void CompiledHelp::CheckExtractable(const CompiledHelpEntry &entry) const {
         if (!section.content || !section.control || !section.rtable || !section.spaninfo)
             Fail("damaged compiled help file (its compression tables are missing)");
         if (entry.offset > limits_.totalBytes || entry.length > limits_.totalBytes - entry.offset)
-            Fail("'" + name + "' lies past the first " + SizeText(limits_.totalBytes) + " of compressed data");
+            Fail("'" + name + "' lies past the first " + SizeText(limits_.totalBytes) +
+                 " of compressed data");
     }
 }
 
@@ -170,7 +182,9 @@ std::string CompiledHelp::ExtractBytes(const CompiledHelpEntry &entry) {
     return bytes;
 }
 
-void CompiledHelp::Fail(const std::string &reason) const { throw IndexReadError(path_, reason); }
+void CompiledHelp::Fail(const std::string &reason) const {
+    throw IndexReadError(path_, reason);
+}
 
 void CompiledHelp::FailWith(int code, std::string_view entry) const {
     const ArchiveIo *io = library_ ? &library_->io : nullptr;
@@ -184,7 +198,8 @@ void CompiledHelp::FailWith(int code, std::string_view entry) const {
             Fail("truncated compiled help file (" + what + " runs past its end)");
         case MSPACK_ERR_NOMEMORY:
             if (io && io->OverMemoryBudget())
-                Fail("compiled help file needs more than " + SizeText(limits_.memoryBytes) + " of memory to read");
+                Fail("compiled help file needs more than " + SizeText(limits_.memoryBytes) +
+                     " of memory to read");
             Fail(std::strerror(ENOMEM));
         case MSPACK_ERR_WRITE:
             Fail("damaged compiled help file (" + what + " unpacks to more than its size)");

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "IndexFile.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel::chm {
 

@@ -1,4 +1,4 @@
-#include "CompiledIndex.h"
+#include "index/chm/CompiledIndex.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "OutputFile.h"
+#include "index/page/OutputFile.h"
 
 namespace quorvel::chm {
 
@@ -17,7 +17,9 @@ constexpr std::string_view kSystemRecord = "/#SYSTEM";
 constexpr std::uint16_t kIndexFileCode = 1;
 constexpr std::uint64_t kMostSystemRecord = 4 * kMiB;  // a few kilobytes in practice
 
-std::string_view Shown(std::string_view name) { return name.starts_with('/') ? name.substr(1) : name; }
+std::string_view Shown(std::string_view name) {
+    return name.starts_with('/') ? name.substr(1) : name;
+}
 
 bool IsKeywordIndex(const CompiledHelpEntry &entry) {
     constexpr std::string_view kExtension = ".hhk";
@@ -39,7 +41,8 @@ std::uint16_t Word(std::string_view bytes, std::size_t at) {
 std::optional<std::string> SystemIndexName(CompiledHelp &help) {
     const CompiledHelpEntry *record = help.Find(kSystemRecord);
     if (record == nullptr) return std::nullopt;
-    if (record->length > kMostSystemRecord) help.Fail("damaged compiled help file (its system record is too large)");
+    if (record->length > kMostSystemRecord)
+        help.Fail("damaged compiled help file (its system record is too large)");
     const std::string bytes = help.ExtractBytes(*record);
     // A version word, then records of a code word, a length word and that many bytes of data.
     for (std::size_t at = 4; at + 4 <= bytes.size();) {
@@ -70,8 +73,8 @@ const CompiledHelpEntry &ChooseIndex(CompiledHelp &help, std::optional<std::stri
         if (!listing.empty()) listing += ", ";
         listing += ShownName(entry->name);
     }
-    const std::string inside = indexes.empty() ? " and holds no keyword index (.hhk)"
-                                               : " (keyword indexes inside: " + listing + ")";
+    const std::string inside =
+        indexes.empty() ? " and holds no keyword index (.hhk)" : " (keyword indexes inside: " + listing + ")";
 
     if (wanted) {
         if (const CompiledHelpEntry *entry = help.Find(*wanted)) return *entry;
@@ -102,7 +105,9 @@ CompiledIndex::CompiledIndex(const std::string &path, std::optional<std::string_
             while (!chunk.empty()) {
                 const ssize_t done = ::write(fd_, chunk.data(), chunk.size());
                 if (done < 0 && errno == EINTR) continue;
-                if (done < 0) throw IndexReadError(path_, std::string("cannot unpack its index: ") + std::strerror(errno));
+                if (done < 0)
+                    throw IndexReadError(path_,
+                                         std::string("cannot unpack its index: ") + std::strerror(errno));
                 chunk.remove_prefix(static_cast<std::size_t>(done));
             }
             return true;
@@ -117,9 +122,8 @@ CompiledIndex::~CompiledIndex() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void CompiledIndex::Replay(const ChunkConsumer &consume) const {
-    if (::lseek(fd_, 0, SEEK_SET) != 0) throw IndexReadError(path_, std::strerror(errno));
-    ReadDescriptorChunks(fd_, path_, consume);
+void CompiledIndex::Read(const ChunkConsumer &consume) const {
+    ReadDescriptorChunks(fd_, path_, consume, 0);
 }
 
 std::string ReadCompiledIndex(const std::string &path, std::optional<std::string_view> wanted) {

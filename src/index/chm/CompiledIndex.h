@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "CompiledHelp.h"
-#include "IndexFile.h"
+#include "index/chm/CompiledHelp.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel::chm {
 
@@ -19,17 +19,16 @@ std::optional<std::string> SystemIndexName(CompiledHelp &help);
 // IndexReadError naming the file, and listing the .hhk entries when the choice is not clear.
 const CompiledHelpEntry &ChooseIndex(CompiledHelp &help, std::optional<std::string_view> wanted);
 
-class CompiledIndex {
+class CompiledIndex final : public IndexSource {
 public:
     // Throws IndexReadError naming path.
     explicit CompiledIndex(const std::string &path, std::optional<std::string_view> wanted = std::nullopt,
                            const CompiledHelpLimits &limits = {});
-    ~CompiledIndex();
+    ~CompiledIndex() override;
     CompiledIndex(const CompiledIndex &) = delete;
     CompiledIndex &operator=(const CompiledIndex &) = delete;
 
-    // Hands the index to consume from its start, each time it is called.
-    void Replay(const ChunkConsumer &consume) const;
+    void Read(const ChunkConsumer &consume) const override;
     const std::string &EntryName() const { return entryName_; }
 
 private:

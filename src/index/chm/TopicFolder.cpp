@@ -1,4 +1,4 @@
-#include "TopicFolder.h"
+#include "index/chm/TopicFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,8 +42,8 @@ std::string Join(const std::string &folder, const std::vector<std::string> &step
 // O_NOFOLLOW refuses a link with ELOOP, or with ENOTDIR when a folder was asked for.
 std::string OpenErrorText(int parent, const std::string &name, int error) {
     struct stat info {};
-    if ((error == ELOOP || error == ENOTDIR) && ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(info.st_mode))
+    if ((error == ELOOP || error == ENOTDIR) &&
+        ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
         return "is a symbolic link; not followed";
     return std::strerror(error);
 }
@@ -66,7 +66,8 @@ int OpenFolders(int root, const std::string &folder, const std::vector<std::stri
         if (::mkdirat(current.Get(), name, 0777) != 0 && errno != EEXIST)
             throw TopicWriteError(Join(folder, steps, i + 1), std::strerror(errno));
         const int next = ::openat(current.Get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) throw TopicWriteError(Join(folder, steps, i + 1), OpenErrorText(current.Get(), steps[i], errno));
+        if (next < 0)
+            throw TopicWriteError(Join(folder, steps, i + 1), OpenErrorText(current.Get(), steps[i], errno));
         current.Reset(next);
     }
     return current.Release();
@@ -81,7 +82,8 @@ int CreateFile(int parent, const std::string &name, const std::string &path, boo
         if (!replace) throw TopicWriteError(path, "File exists (--force replaces it)");
         if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             throw TopicWriteError(path, std::strerror(errno));
-        if (!S_ISREG(info.st_mode)) throw TopicWriteError(path, "exists and is not a regular file; not replaced");
+        if (!S_ISREG(info.st_mode))
+            throw TopicWriteError(path, "exists and is not a regular file; not replaced");
         if (::unlinkat(parent, name.c_str(), 0) != 0) throw TopicWriteError(path, std::strerror(errno));
         fd = ::openat(parent, name.c_str(), kFlags, 0666);
     }
@@ -121,15 +123,18 @@ std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool repl
         help.CheckExtractable(entry);
         total += entry.length;
         if (total > help.Limits().totalBytes)
-            help.Fail("its files unpack to more than " + SizeText(help.Limits().totalBytes) + "; nothing written");
+            help.Fail("its files unpack to more than " + SizeText(help.Limits().totalBytes) +
+                      "; nothing written");
         plan.push_back({&entry, std::move(*steps)});
     }
     // In the order the data lies, so the decompressor never has to go back and start again.
     std::stable_sort(plan.begin(), plan.end(), [](const Planned &a, const Planned &b) {
-        return std::pair(a.entry->compressed, a.entry->offset) < std::pair(b.entry->compressed, b.entry->offset);
+        return std::pair(a.entry->compressed, a.entry->offset) <
+               std::pair(b.entry->compressed, b.entry->offset);
     });
 
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) throw TopicWriteError(folder, std::strerror(errno));
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        throw TopicWriteError(folder, std::strerror(errno));
     const Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.Get() < 0) throw TopicWriteError(folder, std::strerror(errno));
 

@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "CompiledHelp.h"
+#include "index/chm/CompiledHelp.h"
 
 namespace quorvel::chm {
 
 // A file below the folder could not be written. what() is "PATH: reason".
 class TopicWriteError : public std::runtime_error {
 public:
-    TopicWriteError(const std::string &path, const std::string &reason) : std::runtime_error(path + ": " + reason) {}
+    TopicWriteError(const std::string &path, const std::string &reason)
+        : std::runtime_error(path + ": " + reason) {}
 };
 
 // The folders and file name an entry is written to, or nothing when the name could lead elsewhere:

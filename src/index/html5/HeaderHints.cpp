@@ -1,17 +1,17 @@
-#include "html5/HeaderHints.h"
+#include "index/html5/HeaderHints.h"
 
 #include <charconv>
 #include <cstdint>
+
+#include "index/page/Ascii.h"
 
 namespace quorvel::html5 {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 std::string Lowered(std::string_view text) {
     std::string lowered(text);
-    for (char &c : lowered) c = Lower(c);
+    for (char &c : lowered) c = AsciiLower(c);
     return lowered;
 }
 
@@ -54,7 +54,8 @@ std::optional<std::string> LanguageTag(std::string_view value) {
     if (value.empty() || value.size() > 35) return std::nullopt;
     if (value[0] >= '0' && value[0] <= '9') return LanguageOfLcid(value);
     std::size_t letters = 0;
-    while (letters < value.size() && ((value[letters] | 0x20) >= 'a' && (value[letters] | 0x20) <= 'z')) ++letters;
+    while (letters < value.size() && ((value[letters] | 0x20) >= 'a' && (value[letters] | 0x20) <= 'z'))
+        ++letters;
     if (letters < 2 || letters > 8) return std::nullopt;
     for (std::size_t i = letters; i < value.size(); ++i) {
         const char c = value[i];
@@ -141,7 +142,8 @@ void HeaderHints::Read() {
             const auto equiv = Attribute(tag, "http-equiv");
             const auto name = Attribute(tag, "name");
             if ((equiv && *equiv == "content-language") || (name && *name == "language")) {
-                if (const auto content = Attribute(tag, "content")) language_ = LanguageTag(originalOf(*content));
+                if (const auto content = Attribute(tag, "content"))
+                    language_ = LanguageTag(originalOf(*content));
             }
         } else if (tag.starts_with("<param")) {
             const auto name = Attribute(tag, "name");

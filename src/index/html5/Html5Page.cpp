@@ -1,4 +1,4 @@
-#include "html5/Html5Page.h"
+#include "index/html5/Html5Page.h"
 
 #include <algorithm>
 #include <array>
@@ -8,12 +8,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "IndexFile.h"
-#include "IndexPage.h"
-#include "html5/HeaderHints.h"
-#include "html5/KeywordIds.h"
-#include "html5/TextDecoding.h"
-#include "html5/WebLink.h"
+#include "index/html5/HeaderHints.h"
+#include "index/html5/KeywordIds.h"
+#include "index/html5/TextDecoding.h"
+#include "index/html5/WebLink.h"
+#include "index/page/ClassicPage.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel::html5 {
 
@@ -61,11 +61,11 @@ public:
         std::size_t start = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
-            const char *reference = c == '&'                 ? "&amp;"
-                                    : c == '<'               ? "&lt;"
-                                    : c == '>'               ? "&gt;"
+            const char *reference = c == '&'                  ? "&amp;"
+                                    : c == '<'                ? "&lt;"
+                                    : c == '>'                ? "&gt;"
                                     : (attribute && c == '"') ? "&quot;"
-                                                             : nullptr;
+                                                              : nullptr;
             if (!reference) continue;
             buffer_.append(text.substr(start, i - start));
             buffer_.append(reference);
@@ -86,7 +86,8 @@ private:
 };
 
 bool IsAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // A link to the element with id; non-ASCII percent-encoded, which browsers decode to find it.
@@ -129,7 +130,8 @@ struct Findings {
 struct Reading {
     Reading(std::unique_ptr<Codec> ownRaw, const Codec *entityBytes)
         : own(std::move(ownRaw)), raw(own.get()), decoder(*raw, entityBytes) {}
-    Reading(const Codec &sharedRaw, const Codec *entityBytes) : raw(&sharedRaw), decoder(sharedRaw, entityBytes) {}
+    Reading(const Codec &sharedRaw, const Codec *entityBytes)
+        : raw(&sharedRaw), decoder(sharedRaw, entityBytes) {}
 
     std::unique_ptr<Codec> own;
     const Codec *raw;
@@ -174,7 +176,8 @@ public:
             }
         }
         for (const std::string_view name : entry.seeAlso) {
-            for (Reading *reading : {&utf8_, other_.get()}) reading->findings.AddSeeAlso(reading->decoder.Decode(name));
+            for (Reading *reading : {&utf8_, other_.get()})
+                reading->findings.AddSeeAlso(reading->decoder.Decode(name));
         }
     }
 
@@ -259,7 +262,8 @@ std::vector<LetterLink> LetterBar(const std::vector<Findings::Group> &groups,
         if (!id.empty()) bar.push_back({std::string(label), id});
     }
     for (const Findings::Group &group : groups) {
-        const bool shown = std::any_of(bar.begin(), bar.end(), [&](const LetterLink &l) { return l.label == group.label; });
+        const bool shown =
+            std::any_of(bar.begin(), bar.end(), [&](const LetterLink &l) { return l.label == group.label; });
         if (!shown) bar.push_back({group.label, anchors.find(group.first.key)->second.id});
     }
     return bar;
@@ -267,7 +271,8 @@ std::vector<LetterLink> LetterBar(const std::vector<Findings::Group> &groups,
 
 class PageBody final : public SitemapEntrySink {
 public:
-    PageBody(Output &out, ValueDecoder &decoder, IdAllocator &ids, std::map<std::string, Anchor, std::less<>> &anchors)
+    PageBody(Output &out, ValueDecoder &decoder, IdAllocator &ids,
+             std::map<std::string, Anchor, std::less<>> &anchors)
         : out_(out), decoder_(decoder), ids_(ids), anchors_(anchors) {}
 
     void OnEntry(const SitemapEntry &entry) override {
@@ -310,8 +315,10 @@ public:
     void Finish() {
         CloseTopics();
         while (depth_ > 0) CloseItem();
-        if (opened_) out_("</ul>\n");
-        else out_("<p>This index has no entries.</p>\n");
+        if (opened_)
+            out_("</ul>\n");
+        else
+            out_("<p>This index has no entries.</p>\n");
     }
 
     std::size_t Keywords() const { return keywords_; }
@@ -335,7 +342,8 @@ private:
         const std::string key = MatchKey(text);
         if (!anchors_.empty()) {
             const auto anchor = anchors_.find(key);
-            if (anchor != anchors_.end() && !anchor->second.placed && (!anchor->second.topLevelOnly || level == 1)) {
+            if (anchor != anchors_.end() && !anchor->second.placed &&
+                (!anchor->second.topLevelOnly || level == 1)) {
                 anchor->second.placed = true;
                 id = anchor->second.id;
             }
@@ -435,7 +443,8 @@ void WriteHead(Output &out, const std::string &title, const std::optional<std::s
     } else {
         out("<html>\n");
     }
-    out("<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+    out("<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width, "
+        "initial-scale=1\">\n");
     out("<title>");
     out.Escaped(title);
     out("</title>\n<style>\n");
@@ -466,7 +475,7 @@ void WriteHead(Output &out, const std::string &title, const std::optional<std::s
 
 }  // namespace
 
-void ConvertSitemapHtml5(const ChunkSource &source, const Html5Options &options, ByteSink &sink,
+void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options, ByteSink &sink,
                          WarningSink *warnings) {
     Encodings encodings;
     if (options.encoding) encodings.given = std::make_unique<Codec>(*options.encoding);
@@ -474,20 +483,16 @@ void ConvertSitemapHtml5(const ChunkSource &source, const Html5Options &options,
     // First reading: encoding, letters, cross-references.
     FirstReading first(encodings, warnings);
     {
-        SitemapReader reader(first);
-        reader.Read([&](const ChunkConsumer &consume) {
-            source([&](std::string_view chunk) {
-                first.FeedRaw(chunk);
-                return consume(chunk);
-            });
-        });
+        TappedSource tapped(source, [&first](std::string_view chunk) { first.FeedRaw(chunk); });
+        SitemapReader(first).Read(tapped);
     }
     // The reader may read again from a point of recovery; the check must have seen each byte once. A
     // second reading of the same bytes can only make the check stricter, never let invalid bytes pass.
     Reading &reading = first.Chosen();
     if (warnings && warnings->WantsPassedOver()) {
-        warnings->Warn(0, first.Utf8() ? std::string("text read as UTF-8")
-                                       : "text read as " + first.OtherCodec().Name() + " (" + first.Said() + ")");
+        warnings->Warn(0, first.Utf8()
+                              ? std::string("text read as UTF-8")
+                              : "text read as " + first.OtherCodec().Name() + " (" + first.Said() + ")");
     }
 
     Findings &findings = reading.findings;
@@ -499,7 +504,8 @@ void ConvertSitemapHtml5(const ChunkSource &source, const Html5Options &options,
     }
     for (const Findings::Named &name : findings.seeAlso) {
         const std::uint64_t print = Fingerprint(name.key);
-        if (anchors.contains(name.key) || !(first.asciiKeys.Contains(print) || findings.keys.Contains(print))) continue;
+        if (anchors.contains(name.key) || !(first.asciiKeys.Contains(print) || findings.keys.Contains(print)))
+            continue;
         anchors.emplace(name.key, Anchor{ids.Allocate(Slug(name.text)), false});
     }
     const std::vector<LetterLink> bar = LetterBar(findings.groups, anchors);
@@ -527,20 +533,6 @@ void ConvertSitemapHtml5(const ChunkSource &source, const Html5Options &options,
                               encoding + " text; they appear as U+FFFD");
     }
     if (body.Keywords() == 0) warnings->Warn(0, kNoEntriesWarning);
-}
-
-std::string ConvertSitemapHtml5Bytes(std::string_view indexBytes, const Html5Options &options,
-                                     WarningSink *warnings) {
-    StringSink page;
-    ConvertSitemapHtml5([indexBytes](const ChunkConsumer &consume) { consume(indexBytes); }, options, page,
-                        warnings);
-    return std::move(page.text);
-}
-
-void ConvertSitemapHtml5File(const std::string &path, const Html5Options &options, ByteSink &out,
-                             WarningSink *warnings) {
-    ConvertSitemapHtml5([&path](const ChunkConsumer &consume) { ReadIndexFileChunks(path, consume); }, options, out,
-                        warnings);
 }
 
 }  // namespace quorvel::html5

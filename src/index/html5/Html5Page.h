@@ -11,14 +11,15 @@
 #include <string>
 #include <string_view>
 
-#include "Convert.h"
-#include "SitemapReader.h"
-#include "Warnings.h"
+#include "index/page/ByteSink.h"
+#include "index/page/Warnings.h"
+#include "index/sitemap/SitemapReader.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel::html5 {
 
 struct Html5Options {
-    std::string_view title;      // HTML text, as -t gives it; empty gives the default naming indexPath
+    std::string_view title;  // HTML text, as -t gives it; empty gives the default naming indexPath
     std::string_view indexPath;
     // The encoding of an index that is not UTF-8; also makes references up to U+00FF stand for its bytes.
     std::optional<std::string> encoding;
@@ -27,14 +28,7 @@ struct Html5Options {
 // Throws UnknownEncodingError for an options.encoding the C library does not know. warnings hears of
 // bytes shown as U+FFFD, of a declared charset that is unknown, of an index with no entries, and, when
 // it wants what is passed over, which encoding the text was read in. Read errors reach the caller.
-void ConvertSitemapHtml5(const ChunkSource &source, const Html5Options &options, ByteSink &out,
+void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options, ByteSink &out,
                          WarningSink *warnings = nullptr);
-
-std::string ConvertSitemapHtml5Bytes(std::string_view indexBytes, const Html5Options &options,
-                                     WarningSink *warnings = nullptr);
-
-// Throws IndexReadError too.
-void ConvertSitemapHtml5File(const std::string &path, const Html5Options &options, ByteSink &out,
-                             WarningSink *warnings = nullptr);
 
 }  // namespace quorvel::html5

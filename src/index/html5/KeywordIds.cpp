@@ -1,11 +1,12 @@
-#include "html5/KeywordIds.h"
+#include "index/html5/KeywordIds.h"
 
 #include <locale.h>
 #include <wctype.h>
 
 #include <functional>
 
-#include "html5/TextDecoding.h"
+#include "index/html5/TextDecoding.h"
+#include "index/page/Ascii.h"
 
 namespace quorvel::html5 {
 
@@ -16,7 +17,8 @@ namespace {
 locale_t Utf8Locale() {
     static const locale_t locale = [] {
         for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-            if (const locale_t found = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr))) return found;
+            if (const locale_t found = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr)))
+                return found;
         }
         return static_cast<locale_t>(nullptr);
     }();
@@ -35,18 +37,20 @@ char32_t NextCode(std::string_view text, std::size_t &at) {
 }
 
 char32_t Lower(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    if (c < 0x80) return static_cast<char32_t>(AsciiLower(static_cast<char>(c)));
     const locale_t locale = Utf8Locale();
     return locale ? static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), locale)) : c;
 }
 
 char32_t Upper(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+    if (c < 0x80) return static_cast<char32_t>(AsciiUpper(static_cast<char>(c)));
     const locale_t locale = Utf8Locale();
     return locale ? static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c), locale)) : c;
 }
 
-bool IsAsciiAlnum(char32_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+bool IsAsciiAlnum(char32_t c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
 
 bool IsLetterOrDigit(char32_t c) {
     if (c < 0x80) return IsAsciiAlnum(c);
@@ -54,7 +58,9 @@ bool IsLetterOrDigit(char32_t c) {
     return locale && ::iswalnum_l(static_cast<wint_t>(c), locale);
 }
 
-bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0; }
+bool IsBlank(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0;
+}
 
 }  // namespace
 
@@ -70,8 +76,10 @@ std::string MatchKey(std::string_view text) {
         }
         if (blank) key += ' ';
         blank = false;
-        if (c < 0x80) key += static_cast<char>(Lower(c));
-        else AppendUtf8(Lower(c), key);
+        if (c < 0x80)
+            key += static_cast<char>(Lower(c));
+        else
+            AppendUtf8(Lower(c), key);
     }
     return key;
 }
@@ -88,8 +96,10 @@ std::string Slug(std::string_view text) {
         }
         if (gap) slug += '-';
         gap = false;
-        if (c < 0x80) slug += static_cast<char>(Lower(c));
-        else AppendUtf8(Lower(c), slug);
+        if (c < 0x80)
+            slug += static_cast<char>(Lower(c));
+        else
+            AppendUtf8(Lower(c), slug);
     }
     return slug.empty() ? std::string("k") : slug;
 }

@@ -21,7 +21,9 @@ std::string Slug(std::string_view text);
 // for anything that is no letter, else the keyword's first letter in upper case.
 std::string LetterGroup(std::string_view text);
 
-inline constexpr std::string_view kDigitsGroup = "0\xE2\x80\x93" "9";
+inline constexpr std::string_view kDigitsGroup =
+    "0\xE2\x80\x93"
+    "9";
 inline constexpr std::string_view kSymbolsGroup = "#";
 
 // A set of 64-bit fingerprints in one flat table: 16 bytes a member at most.

@@ -1,4 +1,4 @@
-#include "html5/TextDecoding.h"
+#include "index/html5/TextDecoding.h"
 
 #include <iconv.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "html5/CharacterReferences.h"
+#include "index/html5/CharacterReferences.h"
 
 namespace quorvel::html5 {
 
@@ -27,11 +27,12 @@ std::string Lowered(std::string_view name) {
 // given. A mapping of names, not of characters.
 std::string IconvName(std::string_view name) {
     static constexpr std::pair<std::string_view, std::string_view> kSupersets[] = {
-        {"shift_jis", "CP932"},     {"shift-jis", "CP932"},    {"sjis", "CP932"},         {"x-sjis", "CP932"},
-        {"ms_kanji", "CP932"},      {"csshiftjis", "CP932"},   {"windows-31j", "CP932"},  {"iso-8859-1", "WINDOWS-1252"},
-        {"iso8859-1", "WINDOWS-1252"}, {"latin1", "WINDOWS-1252"}, {"us-ascii", "WINDOWS-1252"},
-        {"ascii", "WINDOWS-1252"},  {"euc-kr", "CP949"},       {"ks_c_5601-1987", "CP949"}, {"gb2312", "GBK"},
-        {"x-gbk", "GBK"},           {"big5", "BIG5-HKSCS"},    {"iso-8859-9", "WINDOWS-1254"},
+        {"shift_jis", "CP932"},     {"shift-jis", "CP932"},         {"sjis", "CP932"},
+        {"x-sjis", "CP932"},        {"ms_kanji", "CP932"},          {"csshiftjis", "CP932"},
+        {"windows-31j", "CP932"},   {"iso-8859-1", "WINDOWS-1252"}, {"iso8859-1", "WINDOWS-1252"},
+        {"latin1", "WINDOWS-1252"}, {"us-ascii", "WINDOWS-1252"},   {"ascii", "WINDOWS-1252"},
+        {"euc-kr", "CP949"},        {"ks_c_5601-1987", "CP949"},    {"gb2312", "GBK"},
+        {"x-gbk", "GBK"},           {"big5", "BIG5-HKSCS"},         {"iso-8859-9", "WINDOWS-1254"},
         {"tis-620", "WINDOWS-874"}, {"iso-8859-11", "WINDOWS-874"},
     };
     const std::string lowered = Lowered(name);
@@ -263,7 +264,8 @@ std::size_t ReplaceUnshowable(std::string &text) {
     return replaced;
 }
 
-ValueDecoder::ValueDecoder(const Codec &raw, const Codec *entityBytes) : raw_(raw), entityBytes_(entityBytes) {}
+ValueDecoder::ValueDecoder(const Codec &raw, const Codec *entityBytes)
+    : raw_(raw), entityBytes_(entityBytes) {}
 
 void ValueDecoder::FlushRun() {
     if (run_.empty()) return;

@@ -53,7 +53,7 @@ public:
 
 private:
     bool valid_ = true;
-    int pending_ = 0;             // continuation bytes still expected
+    int pending_ = 0;              // continuation bytes still expected
     unsigned char lowest_ = 0x80;  // bounds of the next continuation byte (overlongs, surrogates, range)
     unsigned char highest_ = 0xBF;
 };

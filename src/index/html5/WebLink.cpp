@@ -1,4 +1,4 @@
-#include "html5/WebLink.h"
+#include "index/html5/WebLink.h"
 
 #include <algorithm>
 
@@ -6,7 +6,9 @@ namespace quorvel::html5 {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -16,10 +18,13 @@ bool StartsWithFolded(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
 
 bool IsSchemeByte(char c) {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '+' || c == '-' || c == '.';
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '+' || c == '-' ||
+           c == '.';
 }
 
 bool RunsScript(std::string_view url) {
@@ -75,7 +80,8 @@ std::optional<std::string> WebHref(std::string_view target) {
     bool fragment = false;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const auto c = static_cast<unsigned char>(rest[i]);
-        const bool strayPercent = c == '%' && !(i + 2 < rest.size() && IsHex(rest[i + 1]) && IsHex(rest[i + 2]));
+        const bool strayPercent =
+            c == '%' && !(i + 2 < rest.size() && IsHex(rest[i + 1]) && IsHex(rest[i + 2]));
         if (c == '\\') {
             href += '/';
         } else if (NeedsPercent(c) || strayPercent || (c == '#' && fragment)) {

@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "IndexFile.h"
-#include "SitemapTokenizer.h"
-#include "Warnings.h"
+#include "index/page/Warnings.h"
+#include "index/sitemap/SitemapTokenizer.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel {
 
@@ -52,20 +52,19 @@ public:
     virtual void OnEntry(const SitemapEntry &entry) = 0;
 };
 
-// Hands the input to the consumer from its start, each time it is called.
-using ChunkSource = std::function<void(const ChunkConsumer &consume)>;
-
 class SitemapReader final : private SitemapTagSink {
 public:
     // warnings hears what was lost or recovered; what was passed over (merge references, objects with
     // nothing usable, unbalanced lists) too when it wants it, and only then are lines counted.
     explicit SitemapReader(SitemapEntrySink &sink, WarningSink *warnings = nullptr)
-        : sink_(sink), warnings_(warnings), passedOver_(warnings && warnings->WantsPassedOver()),
+        : sink_(sink),
+          warnings_(warnings),
+          passedOver_(warnings && warnings->WantsPassedOver()),
           tokenizer_(*this, passedOver_) {}
 
     // Reads the whole input, and again from where anything left open at its end began (see
     // SitemapTokenizer), up to kMostRecoveries times. An object still open at the end is taken as it stands.
-    void Read(const ChunkSource &source);
+    void Read(const IndexSource &source);
 
     static constexpr int kMostRecoveries = 8;
     static constexpr std::size_t kPartParams = 4096;

@@ -1,23 +1,16 @@
-#include "SitemapReader.h"
+#include "index/sitemap/SitemapReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "IndexPage.h"
+#include "index/page/Ascii.h"
+#include "index/page/ClassicPage.h"
 
 namespace quorvel {
 
 namespace {
 
 constexpr std::size_t kLongestRepeatedName = 1024;
-
-// lower must be lower case already.
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() &&
-           std::equal(text.begin(), text.end(), lower.begin(), lower.end(), [](char a, char b) {
-               return ((a >= 'A' && a <= 'Z') ? static_cast<char>(a + ('a' - 'A')) : a) == b;
-           });
-}
 
 // Names of up to eight bytes, lower-cased and packed into one integer so that they can be switched
 // on; longer names and names holding a NUL give 0, which matches none of ours.
@@ -74,28 +67,33 @@ void AssignValue(std::string &to, std::string_view value, bool target) {
 
 std::string_view UnclosedName(UnclosedKind kind) {
     switch (kind) {
-        case UnclosedKind::Comment: return "comment";
-        case UnclosedKind::Declaration: return "declaration";
-        case UnclosedKind::Tag: return "tag";
-        case UnclosedKind::Quote: return "quoted value";
-        case UnclosedKind::None: break;
+        case UnclosedKind::Comment:
+            return "comment";
+        case UnclosedKind::Declaration:
+            return "declaration";
+        case UnclosedKind::Tag:
+            return "tag";
+        case UnclosedKind::Quote:
+            return "quoted value";
+        case UnclosedKind::None:
+            break;
     }
     return "markup";
 }
 
 }  // namespace
 
-void SitemapReader::Read(const ChunkSource &source) {
+void SitemapReader::Read(const IndexSource &source) {
     const ChunkConsumer feed = [this](std::string_view chunk) {
         tokenizer_.Feed(chunk);
         return true;
     };
-    source(feed);
+    source.Read(feed);
     for (int recoveries = 0; tokenizer_.OpenAtEnd() != UnclosedKind::None; ++recoveries) {
         // Each recovery may open the way to another; a bound keeps hostile input from costing a
         // pass per byte.
         tokenizer_.Recover(recoveries < kMostRecoveries);
-        source(feed);
+        source.Read(feed);
     }
     Finish();
 }
@@ -110,8 +108,8 @@ void SitemapReader::Finish() {
     tokenizer_.Finish();
     CloseObject();
     if (depth_ > 0) {
-        PassOver(tokenizer_.LastLine(), std::to_string(depth_) + (depth_ == 1 ? " list was" : " lists were"), "",
-                 " still open at the end of the input");
+        PassOver(tokenizer_.LastLine(), std::to_string(depth_) + (depth_ == 1 ? " list was" : " lists were"),
+                 "", " still open at the end of the input");
     }
     depth_ = 0;
 }
@@ -156,14 +154,14 @@ void SitemapReader::OpenObject(const SitemapTag &tag) {
         }
     }
     const std::string_view type = tag.type.value_or("");
-    if (EqualsIgnoringCase(type, "text/sitemap")) {
+    if (EqualsIgnoringAsciiCase(type, "text/sitemap")) {
         object_ = ObjectKind::Sitemap;
     } else {
         object_ = ObjectKind::Other;
         // The properties object only carries settings for a viewer.
         if (!tag.type) {
             PassOver(tag.line, "object with no type passed over");
-        } else if (!EqualsIgnoringCase(type, "text/site properties")) {
+        } else if (!EqualsIgnoringAsciiCase(type, "text/site properties")) {
             PassOver(tag.line, "object of type \"", type, "\" passed over");
         }
     }
@@ -230,7 +228,8 @@ void SitemapReader::EmitEntry(bool last) {
     const Param *keyword = nullptr;
     if (!continued_) {
         auto found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Keyword));
-        if (found == params.end()) found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Name));
+        if (found == params.end())
+            found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Name));
         keyword = found == params.end() ? nullptr : &*found;
     }
     const auto named = [keyword](const Param &param) {
@@ -250,7 +249,7 @@ void SitemapReader::EmitEntry(bool last) {
     links_.clear();
     seeAlso_.clear();
     if (carriedName_) names_.push_back({*carriedName_, 0, 0, false, carriedLinks_});
-    std::size_t held = 0;  // Locals at the end of links_ still waiting for their name
+    std::size_t held = 0;       // Locals at the end of links_ still waiting for their name
     std::size_t lastNamed = 0;  // index in params of the param after the last name
     bool merged = false;
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -336,7 +335,8 @@ void SitemapReader::EmitEntry(bool last) {
     entry.topics = topics_;
     entry.seeAlso = seeAlso_;
 
-    if (!continued_ && entry.keyword.empty() && !entry.target && topics_.empty() && seeAlso_.empty() && last) {
+    if (!continued_ && entry.keyword.empty() && !entry.target && topics_.empty() && seeAlso_.empty() &&
+        last) {
         if (!merged) PassOver(objectLine_, "object with no keyword passed over");
         return;
     }

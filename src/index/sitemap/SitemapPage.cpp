@@ -1,8 +1,11 @@
-#include "SitemapPage.h"
+#include "index/sitemap/SitemapPage.h"
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
+
+#include "index/page/Ascii.h"
 
 namespace quorvel {
 
@@ -10,13 +13,9 @@ namespace {
 
 constexpr std::string_view kSeeAlso = "see also";
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool SeeAlsoAt(const char *p) {
     for (std::size_t i = 0; i < kSeeAlso.size(); ++i) {
-        if (Lower(p[i]) != kSeeAlso[i]) return false;
+        if (AsciiLower(p[i]) != kSeeAlso[i]) return false;
     }
     return true;
 }
@@ -42,9 +41,9 @@ bool HoldsSeeAlso(std::string_view bytes) {
         return space >= kSpace && space - kSpace + kSeeAlso.size() <= n && SeeAlsoAt(p + space - kSpace);
     };
     const auto load = [p](std::size_t at) {
-        Bytes16 bytes;
-        std::memcpy(&bytes, p + at, sizeof bytes);
-        return bytes;
+        Bytes16 sixteen;
+        std::memcpy(&sixteen, p + at, sizeof sixteen);
+        return sixteen;
     };
     std::size_t i = 0;
     for (; i + 18 <= n; i += 16) {
@@ -62,10 +61,10 @@ bool HoldsSeeAlso(std::string_view bytes) {
     return false;
 }
 
-bool SourceHoldsSeeAlso(const ChunkSource &source) {
+bool SourceHoldsSeeAlso(const IndexSource &source) {
     bool found = false;
     std::string seam;  // the end of one piece and the start of the next, for a phrase cut in two
-    source([&](std::string_view chunk) {
+    source.Read([&](std::string_view chunk) {
         if (found) return false;  // a source may go on after being told to stop
         constexpr std::size_t kKeep = kSeeAlso.size() - 1;
         seam.append(chunk.substr(0, kKeep));
@@ -77,33 +76,24 @@ bool SourceHoldsSeeAlso(const ChunkSource &source) {
     return found;
 }
 
-void ReadAll(const ChunkSource &source, SitemapEntrySink &sink) {
-    SitemapReader reader(sink);
-    reader.Read(source);
-}
-
-// The keywords that cross-references name, in the order first named.
+// In one reading: the keywords that cross-references name, in the order first named, and a fingerprint
+// of every keyword, so that a reference to a keyword further up is known to lead somewhere without
+// keeping the keywords themselves.
 class CrossReferences final : public SitemapEntrySink {
 public:
     void OnEntry(const SitemapEntry &entry) override {
+        if (!entry.continued) keywords.insert(std::hash<std::string_view>{}(entry.keyword));
         for (std::string_view keyword : entry.seeAlso) {
             if (names.emplace(keyword).second) order.emplace_back(keyword);
         }
     }
+    bool HasKeyword(std::string_view keyword) const {
+        return keywords.contains(std::hash<std::string_view>{}(keyword));
+    }
+
     std::set<std::string, std::less<>> names;
     std::vector<std::string> order;
-};
-
-class KeywordFinder final : public SitemapEntrySink {
-public:
-    explicit KeywordFinder(const std::set<std::string, std::less<>> &wanted) : wanted_(wanted) {}
-    void OnEntry(const SitemapEntry &entry) override {
-        if (!entry.continued && wanted_.contains(entry.keyword)) found.emplace(entry.keyword);
-    }
-    std::set<std::string, std::less<>> found;
-
-private:
-    const std::set<std::string, std::less<>> &wanted_;
+    std::unordered_set<std::size_t> keywords;
 };
 
 }  // namespace
@@ -130,28 +120,25 @@ void SitemapPageWriter::OnEntry(const SitemapEntry &entry) {
         EmitKeywordLine(out_, entry.level, entry.keyword, entry.target, id);
         ++entriesShown_;
     }
-    for (const SitemapTopic &topic : entry.topics) EmitTopicLine(out_, entry.level, topic.title, topic.target);
+    for (const SitemapTopic &topic : entry.topics)
+        EmitTopicLine(out_, entry.level, topic.title, topic.target);
     for (std::string_view keyword : entry.seeAlso)
         EmitSeeAlsoLine(out_, entry.level, keyword, anchors_.Find(keyword));
 }
 
-SeeAlsoAnchors FindSeeAlsoAnchors(const ChunkSource &source) {
+SeeAlsoAnchors FindSeeAlsoAnchors(const IndexSource &source) {
     SeeAlsoAnchors anchors;
     if (!SourceHoldsSeeAlso(source)) return anchors;
 
     CrossReferences references;
-    ReadAll(source, references);
-    if (references.order.empty()) return anchors;  // only keywords naming themselves
-
-    KeywordFinder finder(references.names);
-    ReadAll(source, finder);
+    SitemapReader(references).Read(source);
     for (const std::string &keyword : references.order) {
-        if (finder.found.contains(keyword)) anchors.Add(keyword);
+        if (references.HasKeyword(keyword)) anchors.Add(keyword);
     }
     return anchors;
 }
 
-void ConvertSitemap(const ChunkSource &source, std::string_view titleText, std::string_view indexPath,
+void ConvertSitemap(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
                     ByteSink &out, WarningSink *warnings) {
     const SeeAlsoAnchors anchors = FindSeeAlsoAnchors(source);
 
@@ -160,29 +147,12 @@ void ConvertSitemap(const ChunkSource &source, std::string_view titleText, std::
     SitemapPageWriter page(writer, anchors);
     SitemapReader reader(page, warnings);
     bool sawInput = false;
-    reader.Read([&](const ChunkConsumer &consume) {
-        source([&](std::string_view chunk) {
-            sawInput = sawInput || !chunk.empty();
-            return consume(chunk);
-        });
-    });
+    TappedSource tapped(source,
+                        [&sawInput](std::string_view chunk) { sawInput = sawInput || !chunk.empty(); });
+    reader.Read(tapped);
     EmitPageTail(writer);
     writer.Flush();
     if (warnings && sawInput && page.EntriesShown() == 0) warnings->Warn(0, kNoEntriesWarning);
-}
-
-std::string ConvertSitemapBytes(std::string_view indexBytes, std::string_view titleText,
-                                std::string_view indexPath, WarningSink *warnings) {
-    StringSink page;
-    ConvertSitemap([indexBytes](const ChunkConsumer &consume) { consume(indexBytes); }, titleText, indexPath,
-                   page, warnings);
-    return std::move(page.text);
-}
-
-void ConvertSitemapFile(const std::string &path, std::string_view titleText, std::string_view indexPath,
-                        ByteSink &out, WarningSink *warnings) {
-    ConvertSitemap([&path](const ChunkConsumer &consume) { ReadIndexFileChunks(path, consume); }, titleText,
-                   indexPath, out, warnings);
 }
 
 }  // namespace quorvel

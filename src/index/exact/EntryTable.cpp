@@ -1,4 +1,4 @@
-#include "EntryTable.h"
+#include "index/exact/EntryTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +22,8 @@ std::string_view ParamValue(std::string_view record, std::ptrdiff_t p, std::ptrd
     const auto size = static_cast<std::ptrdiff_t>(record.size());
     if (n <= 0 || p > size) return {};
     const std::ptrdiff_t start = p - 1;
-    return record.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(std::min(n, size - start)));
+    return record.substr(static_cast<std::size_t>(start),
+                         static_cast<std::size_t>(std::min(n, size - start)));
 }
 
 // Lengths stop at the first NUL byte, as they do for a C string.
@@ -46,13 +47,15 @@ void EntryClassifier::OnRecord(std::string_view record) {
 
     // The record four places back now has every look-ahead it needs.
     const std::size_t index = received_ - 1 - kLookAhead;
-    if (index >= kFirstClassified) Classify(window_[index & (kWindow - 1)], Pending(index + 1), Pending(index + kLookAhead));
+    if (index >= kFirstClassified)
+        Classify(window_[index & (kWindow - 1)], Pending(index + 1), Pending(index + kLookAhead));
     classified_ = index + 1;
 }
 
 void EntryClassifier::Finish() {
     for (std::size_t index = classified_; index < received_; ++index) {
-        if (index >= kFirstClassified) Classify(window_[index & (kWindow - 1)], Pending(index + 1), Pending(index + kLookAhead));
+        if (index >= kFirstClassified)
+            Classify(window_[index & (kWindow - 1)], Pending(index + 1), Pending(index + kLookAhead));
     }
     classified_ = received_;
 }

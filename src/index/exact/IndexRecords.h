@@ -44,7 +44,7 @@ private:
     Phase phase_ = Phase::SkipHeader;
     int headerLinesLeft_ = kHeaderLines;
     bool afterHeaderCR_ = false;  // an LF right after the CR that ended a header line belongs to it
-    std::string partial_;  // a record that runs across the end of a piece
+    std::string partial_;         // a record that runs across the end of a piece
 };
 
 // Collects every record of the file at path. Throws IndexReadError when it cannot be opened or read.

@@ -1,9 +1,11 @@
-#include "PageText.h"
+#include "index/page/PagePiece.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "index/page/Ascii.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,7 +52,9 @@ constexpr struct {
 bool IsDigit(char c, bool hex) {
     return (c >= '0' && c <= '9') || (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'));
 }
-bool IsAlnum(char c) { return IsDigit(c, false) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+bool IsAlnum(char c) {
+    return IsDigit(c, false) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
 
 // Reads the character at the start of rest, decoding a character reference as the page's tokenizer
 // would. Numeric references count with or without their ';', named ones too: reading too much as script
@@ -82,7 +86,9 @@ Decoded DecodeOne(std::string_view rest) {
     return {'&', 1};
 }
 
-bool IsSchemeByte(int c) { return c >= 0 && c < 0x80 && (IsAlnum(static_cast<char>(c)) || c == '+' || c == '-' || c == '.'); }
+bool IsSchemeByte(int c) {
+    return c >= 0 && c < 0x80 && (IsAlnum(static_cast<char>(c)) || c == '+' || c == '-' || c == '.');
+}
 
 bool IsScriptScheme(std::string_view lowerScheme) {
     return lowerScheme == "javascript" || lowerScheme == "vbscript" || lowerScheme == "data";
@@ -99,12 +105,14 @@ char *WriteEscaped(std::string_view value, bool inAttribute, char *at) {
     const char *const end = p + value.size();
     const char *copiedAsIs = p;  // bytes from here to p were copied unchanged
 #if defined(__SSE2__)
-    const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), quote = _mm_set1_epi8(inAttribute ? '"' : '<');
+    const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                  quote = _mm_set1_epi8(inAttribute ? '"' : '<');
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(at), bytes);
-        const int mask = _mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)), _mm_cmpeq_epi8(bytes, quote)));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, gt)),
+                                           _mm_cmpeq_epi8(bytes, quote)));
         if (mask == 0) {
             p += 16;
             at += 16;
@@ -118,7 +126,9 @@ char *WriteEscaped(std::string_view value, bool inAttribute, char *at) {
 #endif
     // Then eight at a time, the last eight perhaps overlapping bytes already copied as they stand.
     const auto holdsSpecial = [inAttribute](std::uint64_t word) {
-        const auto holdsZero = [](std::uint64_t x) { return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0; };
+        const auto holdsZero = [](std::uint64_t x) {
+            return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+        };
         return holdsZero(word ^ 0x3C3C3C3C3C3C3C3Cull) || holdsZero(word ^ 0x3E3E3E3E3E3E3E3Eull) ||
                (inAttribute && holdsZero(word ^ 0x2222222222222222ull));
     };
@@ -151,9 +161,12 @@ char *WriteEscaped(std::string_view value, bool inAttribute, char *at) {
 
 char *WritePiece(const PagePiece &piece, char *at) {
     switch (piece.kind) {
-        case PieceKind::Markup: return Copy(piece.bytes, at);
-        case PieceKind::Text: return WriteEscaped(piece.bytes, false, at);
-        case PieceKind::Target: return IsScriptTarget(piece.bytes) ? at : WriteEscaped(piece.bytes, true, at);
+        case PieceKind::Markup:
+            return Copy(piece.bytes, at);
+        case PieceKind::Text:
+            return WriteEscaped(piece.bytes, false, at);
+        case PieceKind::Target:
+            return IsScriptTarget(piece.bytes) ? at : WriteEscaped(piece.bytes, true, at);
     }
     return at;
 }
@@ -170,8 +183,9 @@ bool IsScriptTarget(std::string_view target) {
     // Nearly every target starts with plain scheme or path bytes that end in something other than a
     // reference, a blank or a control; those are settled here, byte by byte, with nothing to decode.
     std::size_t plain = 0;
-    while (plain < target.size() && plain < kLongest && IsSchemeByte(static_cast<unsigned char>(target[plain]))) {
-        scheme[plain] = static_cast<char>(target[plain] | (target[plain] >= 'A' && target[plain] <= 'Z' ? 0x20 : 0));
+    while (plain < target.size() && plain < kLongest &&
+           IsSchemeByte(static_cast<unsigned char>(target[plain]))) {
+        scheme[plain] = AsciiLower(target[plain]);
         ++plain;
     }
     if (plain == target.size()) return false;
@@ -190,7 +204,7 @@ bool IsScriptTarget(std::string_view target) {
         leading = false;
         if (c == ':') return IsScriptScheme(std::string_view(scheme, length));
         if (!IsSchemeByte(c) || length == kLongest) return false;
-        scheme[length++] = static_cast<char>(c | (c >= 'A' && c <= 'Z' ? 0x20 : 0));
+        scheme[length++] = AsciiLower(static_cast<char>(c));  // a scheme byte is ASCII
     }
     return false;
 }

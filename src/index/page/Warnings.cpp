@@ -1,4 +1,4 @@
-#include "Warnings.h"
+#include "index/page/Warnings.h"
 
 namespace quorvel {
 
@@ -7,7 +7,9 @@ std::string Printable(std::string_view text, std::size_t limit) {
     if (text.size() > limit) {
         std::size_t end = limit;
         // Back up to the start of a UTF-8 sequence, so that no character is cut in half.
-        for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+        for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
         text = text.substr(0, end);
         cut = true;
     }
@@ -17,7 +19,8 @@ std::string Printable(std::string_view text, std::size_t limit) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         // Also the C1 controls as UTF-8 writes them (C2 80 to C2 9F), which some terminals obey.
-        const bool c1 = c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        const bool c1 =
+            c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
         if (c >= 0x20 && c != 0x7F && !c1) {
             shown.push_back(static_cast<char>(c));
         } else if (c == '\n') {

@@ -1,19 +1,10 @@
-#include "IndexPage.h"
+#include "index/page/ClassicPage.h"
 
 #include <algorithm>
 
 namespace quorvel {
 
 namespace {
-
-class LineList final : public PageLineSink {
-public:
-    void Line(std::initializer_list<PagePiece> pieces) override {
-        std::string &line = lines.emplace_back();
-        for (const PagePiece &piece : pieces) AppendPiece(line, piece);
-    }
-    std::vector<std::string> lines;
-};
 
 // count &nbsp; entities; enough for a topic at the deepest level.
 std::string_view Indent(std::size_t count) {
@@ -43,7 +34,8 @@ void EmitPageHead(PageLineSink &out, std::string_view titleText, std::string_vie
     if (!titleText.empty()) {
         out.Line({R"(<p align="center"><font size="5"><b>)", AsText(titleText), "</b></font></p>"});
     } else {
-        out.Line({R"(<p align="center"><font size="5"><b>Generated HTML Index from )", AsText(indexPath), "</b></font></p>"});
+        out.Line({R"(<p align="center"><font size="5"><b>Generated HTML Index from )", AsText(indexPath),
+                  "</b></font></p>"});
     }
 }
 
@@ -66,19 +58,19 @@ void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyw
     const std::string_view linkOpen = target ? R"(<a href=")" : "", linkMid = target ? R"(">)" : "";
     const std::string_view linkClose = target ? "</a>" : "", href = target.value_or("");
     if (top) {
-        out.Line({R"(<p align="left")", idOpen, id, idClose, R"(><font size ="4"><b>)", linkOpen, AsTarget(href),
-                  linkMid, AsText(keyword), linkClose, "</b></font></p>"});
+        out.Line({R"(<p align="left")", idOpen, id, idClose, R"(><font size ="4"><b>)", linkOpen,
+                  AsTarget(href), linkMid, AsText(keyword), linkClose, "</b></font></p>"});
     } else {
-        out.Line({R"(<p align="left")", idOpen, id, idClose, ">", KeywordIndent(level), " ", linkOpen, AsTarget(href),
-                  linkMid, AsText(keyword), linkClose, "</p>"});
+        out.Line({R"(<p align="left")", idOpen, id, idClose, ">", KeywordIndent(level), " ", linkOpen,
+                  AsTarget(href), linkMid, AsText(keyword), linkClose, "</p>"});
     }
 }
 
 void EmitTopicLine(PageLineSink &out, std::size_t level, std::string_view title,
                    std::optional<std::string_view> target) {
     if (target) {
-        out.Line({R"(<p align="left">)", TopicIndent(level), R"( <a href=")", AsTarget(*target), R"(">)", AsText(title),
-                  "</a></p>"});
+        out.Line({R"(<p align="left">)", TopicIndent(level), R"( <a href=")", AsTarget(*target), R"(">)",
+                  AsText(title), "</a></p>"});
     } else {
         out.Line({R"(<p align="left">)", TopicIndent(level), " ", AsText(title), "</p>"});
     }
@@ -86,20 +78,10 @@ void EmitTopicLine(PageLineSink &out, std::size_t level, std::string_view title,
 
 void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, std::string_view keyword, std::string_view id) {
     if (!id.empty()) {
-        out.Line({R"(<p align="left">)", TopicIndent(level), R"( See also: <a href="#)", id, R"(">)", AsText(keyword),
-                  "</a></p>"});
+        out.Line({R"(<p align="left">)", TopicIndent(level), R"( See also: <a href="#)", id, R"(">)",
+                  AsText(keyword), "</a></p>"});
     } else {
         out.Line({R"(<p align="left">)", TopicIndent(level), " See also: ", AsText(keyword), "</p>"});
-    }
-}
-
-void EmitRowLines(PageLineSink &out, const EntryRow &row) {
-    switch (row.Kind) {
-        case EntryKind::Keyword: EmitKeywordLine(out, 1, row.Keyword); break;
-        case EntryKind::Topic: EmitTopicLine(out, 1, row.Title, row.Target); break;
-        case EntryKind::SubKeyword: EmitKeywordLine(out, 2, row.Keyword); break;
-        case EntryKind::SubTopic: EmitTopicLine(out, 2, row.Title, row.Target); break;
-        case EntryKind::None: break;
     }
 }
 
@@ -107,27 +89,6 @@ void EmitPageTail(PageLineSink &out) {
     out.Line({""});
     out.Line({"</body>"});
     out.Line({"</html>"});
-}
-
-std::vector<std::string> ComposeIndexPage(const EntryTable &table, std::size_t count, std::string_view titleText,
-                                          std::string_view indexPath) {
-    LineList page;
-    EmitPageHead(page, titleText, indexPath);
-    for (std::size_t k = 0; k < std::min(count, table.size()); ++k) EmitRowLines(page, table[k]);
-    EmitPageTail(page);
-    return std::move(page.lines);
-}
-
-std::string JoinPageLines(const std::vector<std::string> &lines) {
-    std::size_t size = 0;
-    for (const std::string &line : lines) size += line.size() + kLineEnd.size();
-    std::string bytes;
-    bytes.reserve(size);
-    for (const std::string &line : lines) {
-        bytes.append(line);
-        bytes.append(kLineEnd);
-    }
-    return bytes;
 }
 
 }  // namespace quorvel

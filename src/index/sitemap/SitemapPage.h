@@ -3,8 +3,9 @@
 // deeper levels indent further, and See Also gives a line that links to the named keyword's heading.
 //
 // A cross-reference may name a keyword further down, so the heading must know before it is written
-// that it will be linked to. The conversion therefore scans the input first when it holds a See Also
-// at all, and only then; an index without one is read once, straight into the page.
+// that it will be linked to. The conversion therefore reads the input once more first when it holds a
+// See Also at all (a byte search that stops at the first one tells); an index without one is read
+// once, straight into the page.
 #pragma once
 
 #include <functional>
@@ -13,10 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "Convert.h"
-#include "IndexFile.h"
-#include "IndexPage.h"
-#include "SitemapReader.h"
+#include "index/page/ByteSink.h"
+#include "index/page/ClassicPage.h"
+#include "index/page/PageWriter.h"
+#include "index/sitemap/SitemapReader.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel {
 
@@ -49,21 +51,13 @@ private:
     std::size_t entriesShown_ = 0;
 };
 
-// Runs the scan passes needed to find which keywords cross-references lead to.
-SeeAlsoAnchors FindSeeAlsoAnchors(const ChunkSource &source);
+// Reads the source for the keywords cross-references lead to: nothing when it holds no See Also.
+SeeAlsoAnchors FindSeeAlsoAnchors(const IndexSource &source);
 
 // An empty titleText gives the default title naming indexPath. warnings, when given, hears what was
 // lost or recovered, that an index gave no entries, and what was passed over if it wants to. Read
 // errors from source reach the caller.
-void ConvertSitemap(const ChunkSource &source, std::string_view titleText, std::string_view indexPath,
+void ConvertSitemap(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
                     ByteSink &out, WarningSink *warnings = nullptr);
-
-std::string ConvertSitemapBytes(std::string_view indexBytes, std::string_view titleText,
-                                std::string_view indexPath, WarningSink *warnings = nullptr);
-
-// Reads the regular file at path (more than once when it holds cross-references or markup left
-// open). Throws IndexReadError.
-void ConvertSitemapFile(const std::string &path, std::string_view titleText, std::string_view indexPath,
-                        ByteSink &out, WarningSink *warnings = nullptr);
 
 }  // namespace quorvel

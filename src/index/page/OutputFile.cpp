@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "index/page/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -350,7 +350,7 @@ void RemoveOutputLeftoversOnFatalSignals() {
         struct sigaction action {};
         action.sa_handler = RemoveLeftoversAndDie;
         ::sigfillset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
         ::sigaction(signal, &action, nullptr);
     }
 }

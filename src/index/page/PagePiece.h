@@ -27,8 +27,12 @@ struct PagePiece {
     PieceKind kind = PieceKind::Markup;
 };
 
-constexpr PagePiece AsText(std::string_view value) { return {value, PieceKind::Text}; }
-constexpr PagePiece AsTarget(std::string_view value) { return {value, PieceKind::Target}; }
+constexpr PagePiece AsText(std::string_view value) {
+    return {value, PieceKind::Text};
+}
+constexpr PagePiece AsTarget(std::string_view value) {
+    return {value, PieceKind::Target};
+}
 
 // The most bytes piece can take on the page: every byte of a value may become a reference.
 constexpr std::size_t MaxPageSize(const PagePiece &piece) {

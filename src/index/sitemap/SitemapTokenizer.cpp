@@ -1,4 +1,4 @@
-#include "SitemapTokenizer.h"
+#include "index/sitemap/SitemapTokenizer.h"
 
 #include <array>
 #include <cstring>
@@ -18,7 +18,7 @@ enum : unsigned char {
 
 constexpr std::array<unsigned char, 256> kClass = [] {
     std::array<unsigned char, 256> table{};
-    for (unsigned char c : {'\t', '\n', '\f', '\r', ' '})
+    for (const std::size_t c : {0x09u, 0x0Au, 0x0Cu, 0x0Du, 0x20u})
         table[c] = kSpace | kEndsTagName | kEndsAttribute | kEndsUnquoted;
     for (int c = 'a'; c <= 'z'; ++c) table[static_cast<unsigned char>(c)] = kAlpha;
     for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<unsigned char>(c)] = kAlpha;

@@ -1,9 +1,9 @@
-#include "IndexRecords.h"
+#include "index/exact/IndexRecords.h"
 
 #include <cstring>
 
-#include "ByteScan.h"
-#include "IndexFile.h"
+#include "index/page/ByteScan.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel {
 
@@ -14,7 +14,9 @@ constexpr char kLF = '\n';
 constexpr char kEndOfFile = '\x1A';
 
 // Everything from NUL to space except 0x1A counts as blank before a record.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 && c != kEndOfFile; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20 && c != kEndOfFile;
+}
 
 // The first CR or LF from `from` on, or nullptr.
 const char *FindLineEnd(const char *from, const char *end) {
@@ -116,7 +118,7 @@ IndexRecordList ReadIndexRecordsFromBytes(std::string_view bytes) {
 IndexRecordList ReadIndexRecords(const std::string &path) {
     RecordCollector collector;
     RecordReader reader(collector);
-    ReadIndexFileChunks(path, [&reader](std::string_view chunk) { return reader.Feed(chunk); });
+    FileSource(path).Read([&reader](std::string_view chunk) { return reader.Feed(chunk); });
     reader.Finish();
     return std::move(collector.records);
 }

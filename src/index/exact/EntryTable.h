@@ -12,16 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "IndexRecords.h"
+#include "index/exact/IndexRecords.h"
 
 namespace quorvel {
 
 enum class EntryKind : char {
-    None = 0,            // never classified; gives no line on the page
-    Keyword = '0',       // a keyword at the top level
-    Topic = '1',         // a topic link under a top-level keyword
-    SubKeyword = '2',    // a keyword inside a nested list
-    SubTopic = '3',      // a topic link under a sub-keyword (or met while inside a nested list)
+    None = 0,          // never classified; gives no line on the page
+    Keyword = '0',     // a keyword at the top level
+    Topic = '1',       // a topic link under a top-level keyword
+    SubKeyword = '2',  // a keyword inside a nested list
+    SubTopic = '3',    // a topic link under a sub-keyword (or met while inside a nested list)
 };
 
 struct EntryRow {

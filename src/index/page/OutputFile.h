@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Convert.h"
+#include "index/Convert.h"
 
 namespace quorvel {
 

@@ -1,0 +1,47 @@
+// Page lines to bytes. Lines arrive as pieces (PagePiece.h), are written into a reused block, and reach
+// the sink in large writes, so that writing costs about as much as copying.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "index/page/ByteSink.h"
+#include "index/page/PagePiece.h"
+
+namespace quorvel {
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// Receives the page one line at a time, each line given as pieces to be joined, each written as its
+// kind says (WritePiece).
+class PageLineSink {
+public:
+    virtual ~PageLineSink() = default;
+    virtual void Line(std::initializer_list<PagePiece> pieces) = 0;
+};
+
+// Writes each line followed by CR LF.
+class PageWriter final : public PageLineSink {
+public:
+    // Big enough to keep system calls rare, small enough to stay in cache. Reading uses the same size.
+    static constexpr std::size_t kBlock = 256 * 1024;
+
+    explicit PageWriter(ByteSink &out);
+
+    void Line(std::initializer_list<PagePiece> pieces) override;
+    void Flush();
+
+private:
+    // A line that does not fit the block goes through it in slices.
+    void WriteLongLine(std::initializer_list<PagePiece> pieces);
+    char *Room(std::size_t size);
+
+    ByteSink &out_;
+    // A fixed block, reused: lines are copied in with no size checks beyond one per line.
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace quorvel

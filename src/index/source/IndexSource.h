@@ -1,0 +1,124 @@
+// Where an index's bytes come from: a file, bytes in memory, a stream such as standard input, or (in
+// chm/) a compiled help file. A conversion may read its index more than once (to resolve cross-
+// references, to recover from markup left open), so every source hands its bytes over from the start
+// each time it is read. Only regular files are opened, so a FIFO, device or socket named by mistake
+// fails at once instead of blocking or never ending.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// An index could not be opened or read. what() is "PATH: reason".
+class IndexReadError : public std::runtime_error {
+public:
+    IndexReadError(std::string path, std::string reason);
+
+    const std::string &path() const { return path_; }
+    const std::string &reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
+};
+
+// Returns false to stop reading early (the index has ended for the reader).
+using ChunkConsumer = std::function<bool(std::string_view)>;
+
+class IndexSource {
+public:
+    virtual ~IndexSource() = default;
+    // Hands the bytes to consume in pieces, from the start, until they end or consume returns false.
+    // Throws IndexReadError.
+    virtual void Read(const ChunkConsumer &consume) const = 0;
+};
+
+// Pieces from a function, which hands them over from the start each time it is called.
+class FunctionSource final : public IndexSource {
+public:
+    explicit FunctionSource(std::function<void(const ChunkConsumer &)> read) : read_(std::move(read)) {}
+    void Read(const ChunkConsumer &consume) const override { read_(consume); }
+
+private:
+    std::function<void(const ChunkConsumer &)> read_;
+};
+
+// Bytes held by the caller, who keeps them alive.
+class BytesSource final : public IndexSource {
+public:
+    explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+    void Read(const ChunkConsumer &consume) const override { consume(bytes_); }
+
+private:
+    std::string_view bytes_;
+};
+
+// Another source, with each piece also shown to tap on its way through.
+class TappedSource final : public IndexSource {
+public:
+    TappedSource(const IndexSource &source, std::function<void(std::string_view)> tap)
+        : source_(source), tap_(std::move(tap)) {}
+    void Read(const ChunkConsumer &consume) const override {
+        source_.Read([this, &consume](std::string_view chunk) {
+            tap_(chunk);
+            return consume(chunk);
+        });
+    }
+
+private:
+    const IndexSource &source_;
+    std::function<void(std::string_view)> tap_;
+};
+
+// A regular file, opened once and read from its start each time.
+class FileSource final : public IndexSource {
+public:
+    // Throws IndexReadError naming path.
+    explicit FileSource(std::string path);
+    ~FileSource() override;
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+
+    void Read(const ChunkConsumer &consume) const override;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// A stream that can be read only once, such as standard input. What has been read is kept in an
+// unnamed scratch file, so that reading again costs disk, not memory, however much arrives.
+class StreamSource final : public IndexSource {
+public:
+    // name is used in errors.
+    StreamSource(std::istream &in, std::string name);
+    ~StreamSource() override;
+    StreamSource(const StreamSource &) = delete;
+    StreamSource &operator=(const StreamSource &) = delete;
+
+    void Read(const ChunkConsumer &consume) const override;
+
+private:
+    void Keep(std::string_view chunk) const;
+
+    std::istream &in_;
+    std::string name_;
+    int scratch_ = -1;
+    mutable std::uint64_t kept_ = 0;  // reading only ever adds to what is kept
+};
+
+// Reads the descriptor from offset on, in pieces, until it ends or consume returns false. name is used
+// in errors. offset -1 reads from the current position.
+void ReadDescriptorChunks(int fd, const std::string &name, const ChunkConsumer &consume,
+                          std::int64_t offset = -1);
+
+// The whole file as bytes.
+std::string ReadIndexFile(const std::string &path);
+
+}  // namespace quorvel
