@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "index/html5/CharacterReferences.h"
+#include "index/page/CharacterReferences.h"
 
 namespace quorvel::html5 {
 

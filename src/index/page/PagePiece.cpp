@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "index/page/Ascii.h"
+#include "index/page/CharacterReferences.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,52 +43,18 @@ struct Decoded {
     std::size_t size;  // bytes of the target it took
 };
 
-constexpr struct {
-    std::string_view name;
-    char c;
-} kNamedReferences[] = {
-    {"Tab", '\t'}, {"NewLine", '\n'}, {"colon", ':'}, {"plus", '+'}, {"period", '.'},
-};
-
-bool IsDigit(char c, bool hex) {
-    return (c >= '0' && c <= '9') || (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'));
-}
-bool IsAlnum(char c) {
-    return IsDigit(c, false) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-}
-
 // Reads the character at the start of rest, decoding a character reference as the page's tokenizer
-// would. Numeric references count with or without their ';', named ones too: reading too much as script
-// only costs a hostile link its target.
+// would. NUL and anything past ASCII decode to characters no scheme holds.
 Decoded DecodeOne(std::string_view rest) {
     if (rest[0] != '&') return {static_cast<unsigned char>(rest[0]), 1};
-    if (rest.size() > 1 && rest[1] == '#') {
-        std::size_t i = 2;
-        const bool hex = i < rest.size() && (rest[i] | 0x20) == 'x';
-        if (hex) ++i;
-        const std::size_t digits = i;
-        std::uint32_t code = 0;
-        for (; i < rest.size() && IsDigit(rest[i], hex); ++i) {
-            const int digit = rest[i] <= '9' ? rest[i] - '0' : (rest[i] | 0x20) - 'a' + 10;
-            code = code > 0x10FFFF ? code : code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-        }
-        if (i == digits) return {'&', 1};
-        if (i < rest.size() && rest[i] == ';') ++i;
-        // NUL and anything past ASCII decode to characters no scheme holds.
-        return {code >= 1 && code < 0x80 ? static_cast<int>(code) : -1, i};
-    }
-    std::size_t i = 1;
-    while (i < rest.size() && IsAlnum(rest[i])) ++i;
-    const std::string_view name = rest.substr(1, i - 1);
-    if (i < rest.size() && rest[i] == ';') ++i;
-    for (const auto &reference : kNamedReferences) {
-        if (reference.name == name) return {reference.c, i};
-    }
-    return {'&', 1};
+    const std::optional<CharacterReference> reference = ReadCharacterReference(rest);
+    if (!reference) return {'&', 1};
+    const char32_t code = reference->code;
+    return {code >= 1 && code < 0x80 ? static_cast<int>(code) : -1, reference->size};
 }
 
 bool IsSchemeByte(int c) {
-    return c >= 0 && c < 0x80 && (IsAlnum(static_cast<char>(c)) || c == '+' || c == '-' || c == '.');
+    return c >= 0 && c < 0x80 && (IsAsciiAlnum(static_cast<char>(c)) || c == '+' || c == '-' || c == '.');
 }
 
 bool IsScriptScheme(std::string_view lowerScheme) {

@@ -1,6 +1,6 @@
-// Character references as a browser reads them in an attribute value: &#NNN;, &#xHH; and the named
-// references of HTML 4. Index values are attribute values, so a name without its ';' counts only where
-// a browser would take it there.
+// Character references as a browser reads them in an attribute value: &#NNN;, &#xHH;, the named
+// references of HTML 4, and the few of HTML5 that spell URL punctuation (&Tab; &NewLine; &colon; ...). Index
+// values are attribute values, so a name without its ';' counts only where a browser would take it there.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace quorvel::html5 {
+namespace quorvel {
 
 struct CharacterReference {
     char32_t code;     // as written: a numeric one may be out of range, a surrogate or a C1 code
@@ -19,4 +19,4 @@ struct CharacterReference {
 // The reference at the start of at (which starts with '&'), or nothing when the '&' is a plain one.
 std::optional<CharacterReference> ReadCharacterReference(std::string_view at);
 
-}  // namespace quorvel::html5
+}  // namespace quorvel
