@@ -74,8 +74,13 @@ TEST_F(Hhk2HtmlEdges, WriteErrorOnStandardOutputExitsOne) {
         std::vector<std::string> args;
         std::size_t capacity;
     } cases[] = {
-        {{"INDEX"}, 0}, {{"INDEX"}, 100}, {{"--reader=exact", "INDEX"}, 0}, {{"--reader=exact", "-"}, 100},
+        {{"INDEX"}, 0},
+        {{"INDEX"}, 100},
+        {{"--reader=exact", "INDEX"}, 0},
+        {{"--reader=exact", "-"}, 100},
         {{"-"}, 100},
+        {{"--help"}, 100},
+        {{"--version"}, 0},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args{"hhk2html"};
