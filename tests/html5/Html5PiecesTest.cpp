@@ -164,7 +164,9 @@ struct UsageCase {
     std::vector<std::string> args;
     const char *message;
 };
-void PrintTo(const UsageCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const UsageCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class Html5UsageTest : public testing::TestWithParam<UsageCase> {};
 
