@@ -20,7 +20,7 @@ enum class SitemapTagName : unsigned char { Other, Object, Param, List, ListItem
 struct SitemapTag {
     SitemapTagName name = SitemapTagName::Other;
     bool closing = false;    // </...>
-    std::uint64_t line = 0;  // of its '<'; 0 unless line counting is on
+    std::uint64_t line = 0;  // of its '<'; lines are only counted when asked for, so 1 otherwise
     // The attributes the sitemap uses, as they stand; the first of a repeated attribute wins, as in HTML.
     std::optional<std::string_view> type;   // <object type=...>
     std::optional<std::string_view> param;  // <param name=...>
