@@ -252,8 +252,9 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     }
 
     try {
-        const bool compiled = options.index != "-" && chm::IsCompiledHelpFile(options.index);
-        if ((options.indexName || options.topics) && !compiled)
+        // Only these options need the file's kind before the conversion, which learns it anyway.
+        if ((options.indexName || options.topics) &&
+            (options.index == "-" || !chm::IsCompiledHelpFile(options.index)))
             return UsageError(err, "--index and --topics need a compiled help file (.chm) as INDEX");
         if (options.topics) WriteCompiledHelpTopics(options);
         if (options.output) {

@@ -149,11 +149,7 @@ TEST_P(SitemapEdges, GivesExactlyThePageWhereverThePiecesBreak) {
     EXPECT_EQ(ConvertSitemapBytes(index, "T", "x.hhk"), GetParam().page);
     for (std::size_t cut = 1; cut < index.size(); ++cut) {
         StringSink page;
-        ConvertSitemap(FunctionSource([&](const ChunkConsumer &consume) {
-                           consume(std::string_view(index).substr(0, cut));
-                           consume(std::string_view(index).substr(cut));
-                       }),
-                       "T", "x.hhk", page);
+        ConvertSitemap(test::CutAt(index, cut), "T", "x.hhk", page);
         ASSERT_EQ(page.text, GetParam().page) << "cut at " << cut;
     }
 }

@@ -5,7 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "index/source/IndexSource.h"
+
 namespace quorvel::test {
+
+// The index handed over in two pieces, cut at cut: a tag or a value may be split between them.
+inline FunctionSource CutAt(std::string_view index, std::size_t cut) {
+    return FunctionSource([index, cut](const ChunkConsumer &consume) {
+        consume(index.substr(0, cut)) && consume(index.substr(cut));
+    });
+}
 
 // Joins lines, ending each with CR LF.
 inline std::string CrLf(std::initializer_list<std::string_view> lines) {

@@ -113,11 +113,7 @@ TEST_P(SitemapPage, GivesTheSamePageWhereverThePiecesBreak) {
     const std::string &index = GetParam().index;
     for (std::size_t cut = 1; cut < index.size(); ++cut) {
         StringSink page;
-        ConvertSitemap(FunctionSource([&](const ChunkConsumer &consume) {
-                           consume(std::string_view(index).substr(0, cut));
-                           consume(std::string_view(index).substr(cut));
-                       }),
-                       "T", "x.hhk", page);
+        ConvertSitemap(test::CutAt(index, cut), "T", "x.hhk", page);
         ASSERT_EQ(page.text, GetParam().page) << "cut at " << cut;
     }
     StringSink page;

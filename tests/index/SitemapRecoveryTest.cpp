@@ -3,6 +3,7 @@
 // index is safe to print.
 #include <gtest/gtest.h>
 
+#include "Fixtures.h"
 #include "index/Convert.h"
 #include "index/page/Warnings.h"
 #include "index/sitemap/SitemapPage.h"
@@ -16,11 +17,7 @@ std::string TestName(std::string name) {
     return name;
 }
 
-std::string CrLf(std::initializer_list<std::string_view> lines) {
-    std::string bytes;
-    for (std::string_view line : lines) bytes.append(line).append("\r\n");
-    return bytes;
-}
+using test::CrLf;
 
 std::string Page(std::initializer_list<std::string_view> rows) {
     return CrLf({"<html>", "<body>", "", R"(<p align="center"><font size="5"><b>T</b></font></p>)"}) +
@@ -73,11 +70,7 @@ TEST_P(Recovery, ReadsOnAfterWhatIsLeftOpenAndSaysWhere) {
     for (std::size_t cut = 1; cut < c.index.size(); ++cut) {
         StringSink page;
         Warnings warnings(false);
-        ConvertSitemap(FunctionSource([&](const ChunkConsumer &consume) {
-                           consume(std::string_view(c.index).substr(0, cut)) &&
-                               consume(std::string_view(c.index).substr(cut));
-                       }),
-                       "T", "x.hhk", page, &warnings);
+        ConvertSitemap(test::CutAt(c.index, cut), "T", "x.hhk", page, &warnings);
         ASSERT_EQ(page.text, c.page) << "cut at " << cut;
         ASSERT_EQ(warnings.text, c.warnings) << "cut at " << cut;
     }

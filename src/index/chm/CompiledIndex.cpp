@@ -123,12 +123,7 @@ CompiledIndex::~CompiledIndex() {
 }
 
 void CompiledIndex::Read(const ChunkConsumer &consume) const {
-    ReadDescriptorChunks(fd_, path_, consume, 0);
-}
-
-std::string ReadCompiledIndex(const std::string &path, std::optional<std::string_view> wanted) {
-    CompiledHelp help(path);
-    return help.ExtractBytes(ChooseIndex(help, wanted));
+    ReadDescriptorChunks(fd_, path_, consume);
 }
 
 }  // namespace quorvel::chm

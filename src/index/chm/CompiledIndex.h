@@ -37,7 +37,4 @@ private:
     int fd_ = -1;
 };
 
-// The whole index as bytes, for callers that hold it in memory anyway.
-std::string ReadCompiledIndex(const std::string &path, std::optional<std::string_view> wanted = std::nullopt);
-
 }  // namespace quorvel::chm

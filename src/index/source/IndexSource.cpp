@@ -28,18 +28,17 @@ std::string ErrnoText(int error) {
 IndexReadError::IndexReadError(std::string path, std::string reason)
     : std::runtime_error(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
 
-void ReadDescriptorChunks(int fd, const std::string &name, const ChunkConsumer &consume,
-                          std::int64_t offset) {
+void ReadDescriptorChunks(int fd, const std::string &name, const ChunkConsumer &consume) {
     auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
-    for (;;) {
-        const ssize_t got = offset < 0 ? ::read(fd, buffer.get(), kChunkSize)
-                                       : ::pread(fd, buffer.get(), kChunkSize, static_cast<off_t>(offset));
+    // pread, so that reading again needs no seek and no second descriptor.
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, buffer.get(), kChunkSize, offset);
         if (got == 0) return;
         if (got < 0) {
             if (errno == EINTR) continue;
             throw IndexReadError(name, ErrnoText(errno));
         }
-        if (offset >= 0) offset += got;
+        offset += got;
         if (!consume(std::string_view(buffer.get(), static_cast<std::size_t>(got)))) return;
     }
 }
@@ -65,7 +64,7 @@ FileSource::~FileSource() {
 }
 
 void FileSource::Read(const ChunkConsumer &consume) const {
-    ReadDescriptorChunks(fd_, path_, consume, 0);
+    ReadDescriptorChunks(fd_, path_, consume);
 }
 
 StreamSource::StreamSource(std::istream &in, std::string name)
@@ -78,19 +77,7 @@ StreamSource::~StreamSource() {
 void StreamSource::Read(const ChunkConsumer &consume) const {
     // What was read before comes from the scratch file; the rest, if any, from the stream.
     bool more = true;
-    if (kept_ > 0) {
-        std::uint64_t left = kept_;
-        ReadDescriptorChunks(
-            scratch_, name_,
-            [&](std::string_view chunk) {
-                chunk =
-                    chunk.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), left)));
-                left -= chunk.size();
-                more = consume(chunk);
-                return more && left > 0;
-            },
-            0);
-    }
+    ReadDescriptorChunks(scratch_, name_, [&](std::string_view chunk) { return more = consume(chunk); });
     const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
     while (more && in_) {
         in_.read(buffer.get(), static_cast<std::streamsize>(kChunkSize));

@@ -113,10 +113,9 @@ private:
     mutable std::uint64_t kept_ = 0;  // reading only ever adds to what is kept
 };
 
-// Reads the descriptor from offset on, in pieces, until it ends or consume returns false. name is used
-// in errors. offset -1 reads from the current position.
-void ReadDescriptorChunks(int fd, const std::string &name, const ChunkConsumer &consume,
-                          std::int64_t offset = -1);
+// Reads the descriptor from its start, in pieces, until it ends or consume returns false. name is used
+// in errors.
+void ReadDescriptorChunks(int fd, const std::string &name, const ChunkConsumer &consume);
 
 // The whole file as bytes.
 std::string ReadIndexFile(const std::string &path);
