@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/BuildVersion.h"
 #include "index/Convert.h"
 #include "index/chm/CompiledHelp.h"
 #include "index/chm/CompiledIndex.h"
@@ -188,7 +189,7 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
                 out << kHelp;
                 return Flushed(out, err);
             case kVersion:
-                out << "hhk2html (Quorvel) " << QUORVEL_VERSION << '\n';
+                out << "hhk2html (Quorvel) " << BuildVersion() << '\n';
                 return Flushed(out, err);
             case kReader:
                 if (std::string_view(optarg) == "sitemap") {

@@ -1,5 +1,6 @@
 # Installs the desktop and doc components into a scratch prefix and checks that each file lands
-# where desktops and man look for it, each icon at the size its folder names.
+# where desktops, software centres, man and bash-completion look for it, each icon at the size its
+# folder names.
 # Run with -DBUILD_DIR= -DPREFIX= -DAPP_ID= -DDATADIR= -DMANDIR=.
 file(REMOVE_RECURSE "${PREFIX}")
 foreach(component desktop doc)
@@ -12,7 +13,10 @@ endforeach()
 
 set(desktop "${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop")
 foreach(file "${desktop}" "${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg"
-             "${PREFIX}/${MANDIR}/man1/hhk2html.1")
+             "${PREFIX}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml"
+             "${PREFIX}/${MANDIR}/man1/hhk2html.1.gz" "${PREFIX}/${MANDIR}/man1/quorvel.1.gz"
+             "${PREFIX}/${DATADIR}/bash-completion/completions/hhk2html"
+             "${PREFIX}/${DATADIR}/doc/quorvel/copyright" "${PREFIX}/${DATADIR}/doc/quorvel/changelog.gz")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

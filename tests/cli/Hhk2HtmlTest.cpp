@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "Fixtures.h"
 #include "RunHhk2Html.h"
@@ -127,9 +128,14 @@ TEST_F(Hhk2Html, HelpAndVersion) {
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind("Usage: hhk2html", 0), 0u) << help.out;
     }
+    // The project's version, then the commit when built from a git checkout.
     const RunResult version = RunHhk2Html({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("hhk2html (Quorvel) ", 0), 0u);
+    const std::string name = "hhk2html (Quorvel) " QUORVEL_VERSION;
+    ASSERT_EQ(version.out.rfind(name, 0), 0u) << version.out;
+    EXPECT_TRUE(std::regex_match(version.out.substr(name.size()),
+                                 std::regex(R"(( \(commit [0-9a-f]{12}(, modified)?\))?\n)")))
+        << version.out;
 }
 
 TEST_F(Hhk2Html, UsageErrorsAreOneLineAndExitTwo) {
