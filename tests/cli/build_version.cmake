@@ -14,9 +14,10 @@ macro(generate)
 endmacro()
 
 generate()
-file(STRINGS "${output}" version REGEX "return")
-if(NOT version MATCHES "return \"9\\.8\\.7\";")
-  message(FATAL_ERROR "outside a checkout the version reads: ${version}")
+file(READ "${output}" source)
+string(FIND "${source}" [[return "9.8.7";]] found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "outside a checkout the version is not 9.8.7 alone:\n${source}")
 endif()
 
 execute_process(COMMAND touch -d "2001-02-03 04:05:06" "${output}")

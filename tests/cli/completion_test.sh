@@ -20,7 +20,7 @@ candidates() {
             COMP_WORDS+=("$word")
         fi
     done
-    [[ $line == *" " || $line == *= ]] && COMP_WORDS+=("")
+    [[ $line == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMP_LINE=$line COMP_POINT=${#line}
     COMPREPLY=()
@@ -38,7 +38,9 @@ expect() {
     fi
 }
 
-documented=$("$program" --help | grep -oE -- '(^| )--?[a-z]+=?' | tr -d ' ' | sort -u | paste -sd ' ')
+# The options column of --help: "  -t, --title=TITLE    title ..." gives -t and --title=.
+documented=$("$program" --help | grep -E '^ +-' | sed -E 's/^ +//; s/  .*//' | grep -oE -- '-{1,2}[a-z]+=?' |
+    sort -u | paste -sd ' ')
 expect "hhk2html -" "$documented"
 expect "hhk2html --re" "--reader="
 expect "hhk2html --reader=" "exact sitemap"
