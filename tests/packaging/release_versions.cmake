@@ -1,0 +1,16 @@
+# Run with -DVERSION= -DCHANGELOG= -DMETAINFO=.
+file(STRINGS "${CHANGELOG}" entry LIMIT_COUNT 1)
+if(NOT entry MATCHES "^quorvel \\(([^)]+)\\)")
+  message(FATAL_ERROR "packaging/changelog does not start with an entry: ${entry}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "packaging/changelog's newest entry is ${CMAKE_MATCH_1}, the project is ${VERSION}")
+endif()
+
+file(READ "${METAINFO}" metainfo)
+if(NOT metainfo MATCHES "<release version=\"([^\"]+)\"")
+  message(FATAL_ERROR "the metainfo names no release")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "the metainfo's newest release is ${CMAKE_MATCH_1}, the project is ${VERSION}")
+endif()
