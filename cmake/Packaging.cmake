@@ -9,6 +9,7 @@ set(package_doc ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 string(STRIP "${licence}" licence)
 string(REPLACE "\n" "\n " licence " ${licence}")
+# A blank line is " ." there; twice, as blank lines in a row share the line end between them.
 string(REPLACE "\n \n" "\n .\n" licence "${licence}")
 string(REPLACE "\n \n" "\n .\n" licence "${licence}")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/packaging/copyright CONTENT [[
