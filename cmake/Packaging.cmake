@@ -1,4 +1,4 @@
-# The Debian package, made by CPack from the install rules:
+# The Debian package, made by CPack from the install rules: scripts/package, or
 #   cmake --preset release && cmake --build --preset release --target package
 # It holds what `cmake --install` puts in place, under /usr, plus the two files every Debian package
 # carries in /usr/share/doc/quorvel: the licence (copyright) and the changelog. dpkg-shlibdeps (dpkg-dev)
