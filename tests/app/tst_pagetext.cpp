@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "app/PageExtract.h"
 #include "app/PageText.h"
+#include "index/text/Utf8.h"
 
 using namespace quorvel;
 

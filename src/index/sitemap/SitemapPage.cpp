@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "index/page/Ascii.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "index/page/Ascii.h"
 #include "index/page/ClassicPage.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel {
 

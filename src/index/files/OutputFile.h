@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "index/Convert.h"
+#include "index/files/ByteSink.h"
 
 namespace quorvel {
 
@@ -43,7 +43,9 @@ public:
     // Whether a regular file was there before; Status() describes it then.
     bool Exists() const { return exists_; }
     const struct stat &Status() const { return status_; }
+    // Whether the file otherPath leads to (links followed), or the file open as fd, is the target.
     bool IsSameFileAs(const std::string &otherPath) const;
+    bool IsSameFileAs(int fd) const;
 
     // Gives a replacement the existing file's owner and group where this process may set them, and its
     // permission bits without set-user-ID and set-group-ID. A new file keeps the mode it was made with.
@@ -94,9 +96,5 @@ private:
 // the signal would have. Signals the process ignores or handles stay as they are. For programs that
 // own their signals; the unnamed file needs none of this.
 void RemoveOutputLeftoversOnFatalSignals();
-
-// An unnamed read-write file in $TMPDIR (or /tmp) for data that must be read more than once; it
-// disappears when the descriptor is closed. Throws OutputFileError naming the folder.
-int OpenScratchFile();
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-#include "index/page/OutputFile.h"
+#include "index/files/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "index/files/SignalsHeld.h"
+#include "index/files/WriteAll.h"
 
 namespace quorvel {
 
@@ -68,22 +71,6 @@ int LinkUnnamed(int fd, int folder, const std::string &name) {
 std::string Join(const std::string &folder, const std::string &name) {
     return folder + (folder.back() == '/' ? "" : "/") + name;
 }
-
-// Holds every blockable signal off while a name is briefly in the folder that must not stay there.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        ::sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &saved_);
-    }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    SignalsHeld(const SignalsHeld &) = delete;
-    SignalsHeld &operator=(const SignalsHeld &) = delete;
-
-private:
-    sigset_t saved_{};
-};
 
 // Named files to remove should a fatal signal end the process: a few slots, written before they are
 // armed so that a handler never sees half a path.
@@ -213,6 +200,11 @@ bool OutputTarget::IsSameFileAs(const std::string &otherPath) const {
     return exists_ && ::stat(otherPath.c_str(), &other) == 0 && SameFile(other, status_);
 }
 
+bool OutputTarget::IsSameFileAs(int fd) const {
+    struct stat other {};
+    return exists_ && ::fstat(fd, &other) == 0 && SameFile(other, status_);
+}
+
 void OutputTarget::ApplyOwnerAndMode(int fd) const {
     if (!exists_) return;
     // Only root may give a file away; anyone may keep the group if they belong to it.
@@ -271,14 +263,7 @@ void OutputFile::OpenNamedTemporary() {
 }
 
 void OutputFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd_, bytes.data(), bytes.size());
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
+    if (const int error = WriteAll(fd_, bytes)) Fail(error);
 }
 
 void OutputFile::Commit() {
@@ -337,7 +322,7 @@ void OutputFile::Fail(int error) const {
     throw OutputFileError(target_.Path(), ErrnoText(error));
 }
 
-// ---- signals and scratch files ----
+// ---- signals ----
 
 void RemoveOutputLeftoversOnFatalSignals() {
     static bool installed = false;
@@ -353,22 +338,6 @@ void RemoveOutputLeftoversOnFatalSignals() {
         action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
         ::sigaction(signal, &action, nullptr);
     }
-}
-
-int OpenScratchFile() {
-    const char *tmpdir = std::getenv("TMPDIR");
-    const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-
-    std::string pattern = folder + "/.quorvel-XXXXXX";
-    {
-        SignalsHeld held;  // named only for the moment between these two calls
-        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(pattern.c_str());
-    }
-    if (fd < 0) throw OutputFileError(folder, ErrnoText(errno));
-    return fd;
 }
 
 }  // namespace quorvel
