@@ -352,7 +352,8 @@ protected:
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
-            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM})
+                std::signal(signal, SIG_DFL);
             sigset_t none;
             ::sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -408,7 +409,7 @@ TEST_F(KilledRun, LeavesTheFolderAsItWas) {
     ::signal(SIGPIPE, SIG_IGN);  // writing to a child that died must not end the test
     for (const bool withoutUnnamedFiles : {false, true}) {
         // A kill cannot be caught: only an unnamed file is sure to vanish then.
-        std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+        std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM};
         if (!withoutUnnamedFiles) signals.push_back(SIGKILL);
         for (const int signal : signals) {
             SetUp();

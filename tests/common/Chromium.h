@@ -46,19 +46,19 @@ inline std::string ChromiumPath() {
 }
 
 struct DumpDomOptions {
-    std::string flags;                  // more command-line flags, such as --window-size=400,800
+    std::string flags;                   // more command-line flags, such as --window-size=400,800
     int virtualTimeMilliseconds = 2000;  // how long scripts of the page get before the DOM is read
 };
 
 // The DOM of page after loading, as Chromium serialises it; profile is a folder for a new profile.
 inline std::string DumpDom(const std::string &chromium, const std::filesystem::path &page,
                            const std::filesystem::path &profile, const DumpDomOptions &options = {}) {
-    return CommandOutput(chromium +
-                         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-                         " --disable-background-networking --disable-component-update --disable-sync " +
-                         options.flags + " --virtual-time-budget=" +
-                         std::to_string(options.virtualTimeMilliseconds) + " --user-data-dir='" +
-                         profile.string() + "' --dump-dom 'file://" + page.string() + "' 2>/dev/null");
+    return CommandOutput(
+        chromium +
+        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+        " --disable-background-networking --disable-component-update --disable-sync " +
+        options.flags + " --virtual-time-budget=" + std::to_string(options.virtualTimeMilliseconds) +
+        " --user-data-dir='" + profile.string() + "' --dump-dom 'file://" + page.string() + "' 2>/dev/null");
 }
 
 // Text or an attribute value as the serialiser wrote it, read back as the browser holds it.

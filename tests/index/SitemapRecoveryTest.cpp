@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "0: no entries found; the page is empty\n"},
         RecoveryCase{"an empty input is no index to warn about", "", Page({}), ""},
         // "<!-->" and "<!--->" are whole comments: nothing is left open, so nothing is said.
-        RecoveryCase{"<!--> at the start is a complete empty comment", "<!-->" + Object("A"),
-                     Page({"", Keyword("A")}), ""},
-        RecoveryCase{"<!---> at the start is a complete empty comment", "<!--->" + Object("A"),
+        RecoveryCase{"shortest empty comment at the start", "<!-->" + Object("A"), Page({"", Keyword("A")}),
+                     ""},
+        RecoveryCase{"empty comment of one dash at the start", "<!--->" + Object("A"),
                      Page({"", Keyword("A")}), ""}),
     [](const testing::TestParamInfo<RecoveryCase> &info) { return TestName(info.param.name); });
 

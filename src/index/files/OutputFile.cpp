@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "index/files/SignalsHeld.h"
 #include "index/files/WriteAll.h"
@@ -328,7 +329,12 @@ void RemoveOutputLeftoversOnFatalSignals() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+    // Every signal whose default ends the process and that comes from outside it (a crash is left to
+    // the kernel: no code can be trusted to run in a process that faulted).
+    std::vector<int> signals{SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU,  SIGALRM,
+                             SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    for (const int signal : signals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0) continue;
         if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;

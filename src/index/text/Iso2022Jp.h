@@ -16,7 +16,8 @@ inline constexpr std::string_view kIso2022JpAscii = "\x1B(B";
 // The bytes at the start of text that switch to ASCII (ESC ( B) or to its JIS-Roman twin (ESC ( J),
 // in which quotes and brackets are the same bytes, or 0.
 constexpr std::size_t Iso2022JpAsciiSwitchAt(std::string_view text) {
-    return text.size() >= 3 && text[0] == '\x1B' && text[1] == '(' && (text[2] == 'B' || text[2] == 'J') ? 3 : 0;
+    return text.size() >= 3 && text[0] == '\x1B' && text[1] == '(' && (text[2] == 'B' || text[2] == 'J') ? 3
+                                                                                                         : 0;
 }
 
 // Whether text may leave an ISO-2022-JP reader in a mode other than ASCII: it holds ESC and does not end

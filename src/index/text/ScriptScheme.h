@@ -9,8 +9,8 @@ namespace quorvel {
 
 // A byte a URL scheme may hold after its first letter.
 constexpr bool IsSchemeByte(int c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '-' ||
-           c == '.';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' ||
+           c == '-' || c == '.';
 }
 
 // scheme, in any letter case, is javascript, vbscript or data.
