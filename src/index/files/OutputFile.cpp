@@ -47,17 +47,23 @@ bool SameFile(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// ".NAME.XXXXXX" beside NAME: hidden, and recognisably ours should a kill land in the instant it exists.
+// Random letters in a temporary name, and how many names are tried before giving up.
+constexpr std::size_t kRandomLetters = 8;
+constexpr int kNameAttempts = 100;
+// What of NAME_MAX a temporary name needs beside the target's name: two dots, the letters, and spare.
+constexpr std::size_t kTemporaryNameRoom = 16;
+
+// ".NAME.XXXXXXXX" beside NAME: hidden, and recognisably ours should a kill land in the instant it exists.
 std::string TemporaryName(const std::string &name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::array<unsigned char, 8> random{};
+    std::array<unsigned char, kRandomLetters> random{};
     if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
         const auto mix = static_cast<unsigned long>(::getpid()) ^ reinterpret_cast<std::uintptr_t>(&random);
         for (std::size_t i = 0; i < random.size(); ++i)
             random[i] = static_cast<unsigned char>(mix >> (i * 5));
     }
     std::string temp(1, '.');
-    temp.append(name, 0, NAME_MAX - 16).push_back('.');
+    temp.append(name, 0, NAME_MAX - kTemporaryNameRoom).push_back('.');
     for (const unsigned char byte : random) temp += kLetters[byte % (sizeof kLetters - 1)];
     return temp;
 }
@@ -249,7 +255,7 @@ void OutputFile::Discard() {
 
 // For file systems without unnamed files; the name is removed on failure and on fatal signals.
 void OutputFile::OpenNamedTemporary() {
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
         const std::string name = TemporaryName(target_.Name());
         SignalsHeld held;  // the name and its slot appear together
         fd_ = ::openat(target_.Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -285,7 +291,7 @@ void OutputFile::CommitUnnamed() {
         if (errno != EEXIST) Fail(errno);
     }
     std::string temp;
-    for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+    for (int attempt = 0; attempt < kNameAttempts && temp.empty(); ++attempt) {
         const std::string candidate = TemporaryName(name);
         if (LinkUnnamed(fd_, folder, candidate) == 0)
             temp = candidate;
