@@ -150,5 +150,44 @@ TEST_F(HostilePages, NoScriptRunsAndNoMarkupLeaksInAnyReader) {
     }
 }
 
+// The classic page names no character set, so a server may send any; in ISO-2022-JP, ESC $ B makes
+// the bytes after it Japanese (the page's own quote and bracket too) and ESC ( B is read as nothing.
+// Served so, index text must still not become markup or a script link.
+TEST_F(HostilePages, IndexTextStaysTextWhenServedAsIso2022Jp) {
+    // A target ending in ESC $ B would take the page's own `">` as one Japanese character; the title
+    // after it switches back to ASCII and, still inside the href, closes it with its own quote (a
+    // single-quoted value may hold one) to give the link attributes.
+    const std::string attack = "x autofocus tabindex=1 onfocus=document.title=1 ";
+    const auto object = [](std::string_view keyword, std::string_view titleParam, std::string_view target) {
+        return CrLf(
+            {"<LI> <OBJECT type=\"text/sitemap\">", Name(keyword), titleParam, Local(target), "</OBJECT>"});
+    };
+    std::string index = ClassicHeader();
+    for (int i = 0; i < 6; ++i) index += CrLf({"<!-- filler -->"});
+    index += object("k", "<param name=\"Name\" value='\x1B(B\" " + attack + "y='>", "t.htm\x1B$B");
+    index += object("k2\x1B$B", Name("t\x1B$B"), "u.htm");
+    index += object("after k2", Name("\x1B(B\" " + attack), "v.htm");
+    index += object("k3", Name("t"), "java\x1B(Bscript:document.title=1");
+    index += object("k4", Name("t"), "java\x1B(Jscript:document.title=1");
+    index += CrLf({"</UL>", "</BODY></HTML>"});
+
+    const std::regex scriptedElement("<[a-z]+ [^>]*onfocus");
+    const std::regex href("href=\"([^\"]*)\"");
+    int number = 0;
+    for (const auto &[name, page] : {std::pair{"exact reader", ConvertIndexBytes(index, "T", "x.hhk")},
+                                     std::pair{"sitemap reader", ConvertSitemapBytes(index, "T", "x.hhk")}}) {
+        SCOPED_TRACE(name);
+        // As a server's Content-Type header would name it.
+        const fs::path file =
+            folder_.Write("jis" + std::to_string(number++) + ".htm", "<meta charset=\"iso-2022-jp\">" + page);
+        const std::string dom = test::DumpDom(chromium_, file, folder_ / "profile");
+        ASSERT_NE(dom.find("<body"), std::string::npos) << "Chromium gave no DOM";
+        EXPECT_EQ(dom.find("<title>"), std::string::npos) << "a script ran:\n" << dom;
+        EXPECT_FALSE(std::regex_search(dom, scriptedElement)) << "index text became attributes:\n" << dom;
+        for (std::sregex_iterator it(dom.begin(), dom.end(), href), end; it != end; ++it)
+            EXPECT_FALSE(RunsScript(test::UnescapeDom((*it)[1].str()))) << "a link runs script: " << (*it)[1];
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
