@@ -49,7 +49,9 @@ file (.chm, known by its first bytes): its keyword index is read.
                                   web server, readable on a phone; read with
                                   the sitemap reader
       --encoding=NAME  for html5: the encoding of an index that is not UTF-8
-                       (any name iconv knows: windows-1251, shift_jis, ...);
+                       (any name iconv knows: windows-1251, shift_jis, ...;
+                       not UTF-7, HZ or ISO-2022-JP, whose ASCII bytes may
+                       stand for other characters);
                        character references up to &yuml; then stand for its
                        bytes, as some tools wrote them (default: the charset
                        the index declares, else windows-1252; --verbose says

@@ -1,8 +1,9 @@
 // Where an index's bytes come from: a file, bytes in memory, a stream such as standard input, or (in
 // chm/) a compiled help file. A conversion may read its index more than once (to resolve cross-
 // references, to recover from markup left open), so every source hands its bytes over from the start
-// each time it is read. Only regular files are opened, so a FIFO, device or socket named by mistake
-// fails at once instead of blocking or never ending.
+// each time it is read. Only regular files are opened as files, so a FIFO, device or socket named by
+// mistake fails at once instead of blocking or never ending; a pipe the shell hands down by name
+// (`<(command)`) is read as a stream, like standard input.
 #pragma once
 
 #include <cstddef>
