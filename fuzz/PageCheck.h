@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "index/page/PagePiece.h"
+#include "index/text/ScriptScheme.h"
 
 namespace fuzzcheck {
 

@@ -1,19 +1,15 @@
-// libFuzzer target for the conversion core: any bytes must give a well-formed page with no markup or
-// script link from the index, the same page whichever way the core is driven, and never a crash (ASan
-// and UBSan watch the rest).
+// libFuzzer target for the exact reader, driven through the one entry point: any bytes must give a
+// well-formed page with no markup or script link from the index, the same page however the bytes are
+// cut into reads, and never a crash (ASan and UBSan watch the rest).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "PageCheck.h"
 #include "index/Convert.h"
-#include "index/exact/EntryTable.h"
-#include "index/exact/ExactPage.h"
-#include "index/exact/IndexRecords.h"
 
 namespace {
 
@@ -24,18 +20,6 @@ void Check(bool ok, const char *what) {
     if (ok) return;
     std::fprintf(stderr, "fuzz_convert: %s\n", what);
     std::abort();
-}
-
-// What the reader promises of every record it hands out.
-void CheckRecords(const quorvel::IndexRecordList &records) {
-    for (const quorvel::IndexRecord &record : records) {
-        Check(!record.empty(), "empty record");
-        const auto first = static_cast<unsigned char>(record.front());
-        Check(first > 0x20 || first == 0x1A, "record starts with a blank byte");
-        Check(record.find('\r') == std::string::npos, "CR inside a record");
-        Check(record.find('\n') == std::string::npos, "LF inside a record");
-        Check(record.find('\x1A') == std::string::npos, "0x1A inside a record");
-    }
 }
 
 }  // namespace
@@ -54,30 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(page.ends_with(kPageTail), "page does not end with the fixed lines");
     fuzzcheck::CheckPageMarkup(page, "fuzz_convert");
 
-    // The separate stages must give the same bytes.
-    const quorvel::IndexRecordList records = quorvel::ReadIndexRecordsFromBytes(index);
-    CheckRecords(records);
-    const quorvel::EntryTable table = quorvel::BuildEntryTable(records);
-    const std::vector<std::string> lines = quorvel::ComposeIndexPage(table, table.size(), title, path);
-    Check(lines.size() >= 7, "fewer than seven page lines");
-    Check(lines[0] == "<html>" && lines[1] == "<body>" && lines[2].empty(), "page lines start wrong");
-    const std::size_t n = lines.size();
-    Check(lines[n - 3].empty() && lines[n - 2] == "</body>" && lines[n - 1] == "</html>",
-          "page lines end wrong");
-    Check(quorvel::JoinPageLines(lines) == page, "stages and stream give different pages");
-
-    // Fed in two pieces, cut where the data says, the stream gives the same page and row count.
+    // Fed in two pieces, cut where the data says, the reader gives the same page.
     std::size_t cut = 0;
     if (size > 0) cut = (static_cast<std::size_t>(data[0]) << 8 | data[size - 1]) % (size + 1);
     quorvel::StringSink pieces;
-    quorvel::ExactConverter converter(pieces, title, path);
-    if (!converter.Feed(index.substr(0, cut))) {
-        Check(!converter.Feed(index.substr(cut)), "input went on after it had ended");
-    } else {
-        converter.Feed(index.substr(cut));
-    }
-    converter.Finish();
+    quorvel::Convert({quorvel::IndexReader::Exact, quorvel::PageFormat::Classic, title, path, std::nullopt},
+                     quorvel::FunctionSource([&](const quorvel::ChunkConsumer &consume) {
+                         if (consume(index.substr(0, cut))) consume(index.substr(cut));
+                     }),
+                     pieces);
     Check(pieces.text == page, "a split input gives a different page");
-    Check(converter.CompletedRows() == table.size(), "a split input gives a different row count");
     return 0;
 }

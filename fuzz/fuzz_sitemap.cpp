@@ -11,7 +11,6 @@
 
 #include "PageCheck.h"
 #include "index/Convert.h"
-#include "index/sitemap/SitemapPage.h"
 
 namespace {
 
@@ -72,12 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         cut2 = cut1 + (static_cast<std::size_t>(data[size / 2]) % (size - cut1 + 1));
     }
     quorvel::StringSink pieces;
-    quorvel::ConvertSitemap(quorvel::FunctionSource([&](const quorvel::ChunkConsumer &consume) {
-                                consume(index.substr(0, cut1));
-                                consume(index.substr(cut1, cut2 - cut1));
-                                consume(index.substr(cut2));
-                            }),
-                            title, path, pieces);
+    quorvel::Convert({quorvel::IndexReader::Sitemap, quorvel::PageFormat::Classic, title, path, std::nullopt},
+                     quorvel::FunctionSource([&](const quorvel::ChunkConsumer &consume) {
+                         consume(index.substr(0, cut1));
+                         consume(index.substr(cut1, cut2 - cut1));
+                         consume(index.substr(cut2));
+                     }),
+                     pieces);
     Check(pieces.text == page, "a split input gives a different page");
     return 0;
 }

@@ -40,14 +40,17 @@ BrowseDialog::BrowseDialog(QWidget *owner, QFileDialog::AcceptMode mode)
 }
 
 std::optional<QString> BrowseDialog::run() {
+    // The dialog opens as it was after the last choice, whatever was typed in it and then cancelled.
+    QLineEdit *name = nameBox();
     if (lastChosen_.isEmpty()) {
         setDirectory(QDir::current());
         selectFile(QString());
+        if (name) name->clear();
     } else {
         selectFile(lastChosen_);
     }
     // The name offered again is selected, so typing replaces it.
-    if (QLineEdit *name = nameBox()) name->selectAll();
+    if (name) name->selectAll();
     placeOnScreen();
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return std::nullopt;
 

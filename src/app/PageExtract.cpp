@@ -7,6 +7,7 @@
 #include "index/Convert.h"
 #include "index/chm/OpenIndex.h"
 #include "index/page/ClassicPage.h"
+#include "index/text/Utf8.h"
 
 namespace quorvel {
 
@@ -27,34 +28,6 @@ HeadText EncodeHeadText(const QString &titleText, const QString &indexPath, Page
     if (!path) throw TextNotInCharset(false, charset);
     return {*title, *path};
 }
-
-// Whether bytes handed over piece by piece are valid UTF-8, a sequence cut between two pieces included.
-class Utf8Check {
-public:
-    void Feed(std::string_view bytes) {
-        if (!valid_) return;
-        std::string joined = carry_ + std::string(bytes);
-        const std::size_t cut = joined.size() - IncompleteTail(joined);
-        valid_ = IsValidUtf8(std::string_view(joined).substr(0, cut));
-        carry_ = joined.substr(cut);
-    }
-    bool Valid() const { return valid_ && carry_.empty(); }
-
-private:
-    // The bytes at the end that begin a sequence the next piece may complete.
-    static std::size_t IncompleteTail(std::string_view bytes) {
-        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-            const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-            if ((byte & 0xC0) == 0x80) continue;
-            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-            return length > back ? back : 0;
-        }
-        return 0;
-    }
-
-    std::string carry_;
-    bool valid_ = true;
-};
 
 std::string PageHead(const HeadText &text) {
     StringSink head;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "index/page/OutputFile.h"
+#include "index/files/OutputFile.h"
 
 namespace quorvel {
 

@@ -1,6 +1,5 @@
 #include "app/PageText.h"
 
-#include <QByteArrayView>
 #include <array>
 
 namespace quorvel {
@@ -25,10 +24,6 @@ std::optional<char> Windows1252Byte(char16_t c) {
 }
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view bytes) {
-    return QByteArrayView(bytes.data(), bytes.size()).isValidUtf8();
-}
 
 QString CharsetName(PageCharset charset) {
     return charset == PageCharset::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");

@@ -13,8 +13,6 @@ namespace quorvel {
 
 enum class PageCharset { Utf8, Windows1252 };
 
-bool IsValidUtf8(std::string_view bytes);
-
 // The name users know the set by, for messages.
 QString CharsetName(PageCharset charset);
 

@@ -1,23 +1,21 @@
-#include "Hhk2Html.h"
+#include "cli/Hhk2Html.h"
 
 #include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <istream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <variant>
 
 #include "cli/BuildVersion.h"
 #include "index/Convert.h"
-#include "index/chm/CompiledHelp.h"
-#include "index/chm/CompiledIndex.h"
 #include "index/chm/OpenIndex.h"
-#include "index/chm/TopicFolder.h"
-#include "index/html5/TextDecoding.h"
-#include "index/page/OutputFile.h"
+#include "index/files/OutputFile.h"
 
 namespace quorvel::cli {
 
@@ -52,7 +50,9 @@ file (.chm, known by its first bytes): its keyword index is read.
                                   web server, readable on a phone; read with
                                   the sitemap reader
       --encoding=NAME  for html5: the encoding of an index that is not UTF-8
-                       (any name iconv knows: windows-1251, shift_jis, ...);
+                       (any name iconv knows: windows-1251, shift_jis, ...;
+                       not UTF-7, HZ or ISO-2022-JP, whose ASCII bytes may
+                       stand for other characters);
                        character references up to &yuml; then stand for its
                        bytes, as some tools wrote them (default: the charset
                        the index declares, else windows-1252; --verbose says
@@ -105,7 +105,7 @@ int Flushed(std::ostream &out, std::ostream &err) {
 }
 
 int UsageError(std::ostream &err, const std::string &problem) {
-    err << kProgram << ": " << problem << " (" << kUsage << "; try 'hhk2html --help')\n";
+    err << kProgram << ": " << Printable(problem) << " (" << kUsage << "; try 'hhk2html --help')\n";
     return kExitUsage;
 }
 
@@ -129,13 +129,6 @@ private:
     bool verbose_;
 };
 
-// Checks the index choice first, so that a file whose index cannot be read writes nothing.
-void WriteCompiledHelpTopics(const Options &options) {
-    chm::CompiledHelp help(options.index);
-    chm::ChooseIndex(help, options.indexName);
-    chm::WriteTopics(help, *options.topics, options.force);
-}
-
 // Standard input, a compiled help file's index, or the index file itself, all read alike.
 void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
     const std::unique_ptr<IndexSource> source = options.index == "-"
@@ -146,92 +139,102 @@ void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostre
                      *source, out, &printer);
 }
 
-}  // namespace
+enum LongOption : int { kVersion = 256, kReader, kVerbose, kIndex, kTopics, kForce, kFormat, kEncoding };
 
-int run(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err) {
+constexpr option kLongOptions[] = {
+    {"title", required_argument, nullptr, 't'},
+    {"output", required_argument, nullptr, 'o'},
+    {"reader", required_argument, nullptr, kReader},
+    {"format", required_argument, nullptr, kFormat},
+    {"encoding", required_argument, nullptr, kEncoding},
+    {"verbose", no_argument, nullptr, kVerbose},
+    {"index", required_argument, nullptr, kIndex},
+    {"topics", required_argument, nullptr, kTopics},
+    {"force", no_argument, nullptr, kForce},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Takes one option with its value into options; returns the usage problem when the value is not one
+// the option takes.
+std::optional<std::string> TakeOption(int option, std::string_view value, Options &options) {
+    switch (option) {
+        case 't':
+            options.title = value;
+            break;
+        case 'o':
+            options.output = std::string(value);
+            break;
+        case kReader:
+            if (value == "sitemap") {
+                options.reader = IndexReader::Sitemap;
+            } else if (value == "exact") {
+                options.reader = IndexReader::Exact;
+            } else {
+                return "invalid reader '" + std::string(value) + "' (sitemap or exact)";
+            }
+            break;
+        case kFormat:
+            if (value == "classic") {
+                options.format = PageFormat::Classic;
+            } else if (value == "html5") {
+                options.format = PageFormat::Html5;
+            } else {
+                return "invalid format '" + std::string(value) + "' (classic or html5)";
+            }
+            break;
+        case kVerbose:
+            options.verbose = true;
+            break;
+        case kEncoding:
+            options.encoding = std::string(value);
+            break;
+        case kIndex:
+            options.indexName = std::string(value);
+            break;
+        case kTopics:
+            options.topics = std::string(value);
+            break;
+        case kForce:
+            options.force = true;
+            break;
+    }
+    return std::nullopt;
+}
+
+// The command line read into options, or the exit status when the command is answered by reading it:
+// --help, --version or a usage error.
+std::variant<Options, int> ReadCommandLine(const std::vector<std::string> &args, std::ostream &out,
+                                           std::ostream &err) {
     // getopt wants mutable C strings; keep copies alive for the whole parse.
     std::vector<std::string> storage(args);
     std::vector<char *> argv;
     for (std::string &arg : storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(storage.size());
-
-    enum { kVersion = 256, kReader, kVerbose, kIndex, kTopics, kForce, kFormat, kEncoding };
-    static const option kLongOptions[] = {
-        {"title", required_argument, nullptr, 't'},
-        {"output", required_argument, nullptr, 'o'},
-        {"reader", required_argument, nullptr, kReader},
-        {"format", required_argument, nullptr, kFormat},
-        {"encoding", required_argument, nullptr, kEncoding},
-        {"verbose", no_argument, nullptr, kVerbose},
-        {"index", required_argument, nullptr, kIndex},
-        {"topics", required_argument, nullptr, kTopics},
-        {"force", no_argument, nullptr, kForce},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},
-        {nullptr, 0, nullptr, 0},
-    };
+    const auto lastArgument = [&] { return std::string(argv[static_cast<std::size_t>(optind) - 1]); };
 
     Options options;
     optind = 0;  // restart getopt for every in-process run
     opterr = 0;  // we print our own one-line messages
-    for (;;) {
-        const int c = ::getopt_long(argc, argv.data(), ":t:o:h", kLongOptions, nullptr);
-        if (c == -1) break;
-        switch (c) {
-            case 't':
-                options.title = optarg;
-                break;
-            case 'o':
-                options.output = optarg;
-                break;
-            case 'h':
-                out << kHelp;
-                return Flushed(out, err);
-            case kVersion:
-                out << "hhk2html (Quorvel) " << BuildVersion() << '\n';
-                return Flushed(out, err);
-            case kReader:
-                if (std::string_view(optarg) == "sitemap") {
-                    options.reader = IndexReader::Sitemap;
-                } else if (std::string_view(optarg) == "exact") {
-                    options.reader = IndexReader::Exact;
-                } else {
-                    return UsageError(err, "invalid reader '" + std::string(optarg) + "' (sitemap or exact)");
-                }
-                break;
-            case kVerbose:
-                options.verbose = true;
-                break;
-            case kFormat:
-                if (std::string_view(optarg) == "classic" || std::string_view(optarg) == "html5") {
-                    options.format =
-                        std::string_view(optarg) == "html5" ? PageFormat::Html5 : PageFormat::Classic;
-                } else {
-                    return UsageError(err, "invalid format '" + std::string(optarg) + "' (classic or html5)");
-                }
-                break;
-            case kEncoding:
-                options.encoding = optarg;
-                break;
-            case kIndex:
-                options.indexName = optarg;
-                break;
-            case kTopics:
-                options.topics = optarg;
-                break;
-            case kForce:
-                options.force = true;
-                break;
-            case ':':
-                return UsageError(err, "option '" + std::string(argv[static_cast<std::size_t>(optind) - 1]) +
-                                           "' requires an argument");
-            default: {
-                const std::string bad = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
-                                                    : std::string(argv[static_cast<std::size_t>(optind) - 1]);
-                return UsageError(err, "unrecognized option '" + bad + "'");
-            }
+    for (int c; (c = ::getopt_long(argc, argv.data(), ":t:o:h", kLongOptions, nullptr)) != -1;) {
+        if (c == 'h') {
+            out << kHelp;
+            return Flushed(out, err);
         }
+        if (c == kVersion) {
+            out << "hhk2html (Quorvel) " << BuildVersion() << '\n';
+            return Flushed(out, err);
+        }
+        if (c == ':') return UsageError(err, "option '" + lastArgument() + "' requires an argument");
+        if (c == '?') {
+            return UsageError(
+                err, "unrecognized option '" +
+                         (optopt != 0 ? std::string("-") + static_cast<char>(optopt) : lastArgument()) + "'");
+        }
+        if (const auto problem = TakeOption(c, optarg != nullptr ? optarg : "", options))
+            return UsageError(err, *problem);
     }
     // getopt_long has moved the operands behind the options in argv, not in storage: read them from argv.
     if (optind >= argc) return UsageError(err, "missing INDEX operand");
@@ -239,45 +242,72 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
         return UsageError(err,
                           "extra operand '" + std::string(argv[static_cast<std::size_t>(optind) + 1]) + "'");
     options.index = argv[static_cast<std::size_t>(optind)];
-    if (options.force && !options.topics) return UsageError(err, "--force is for --topics");
+    return options;
+}
+
+// The usage problem of options that do not go together, or of an encoding the page cannot be read in.
+std::optional<std::string> ConflictOf(const Options &options) {
     const bool html5 = options.format == PageFormat::Html5;
+    if (options.force && !options.topics) return "--force is for --topics";
     if (html5 && options.reader == IndexReader::Exact)
-        return UsageError(err, "--format=html5 reads with the sitemap reader, not --reader=exact");
-    if (options.encoding && !html5) return UsageError(err, "--encoding is for --format=html5");
+        return "--format=html5 reads with the sitemap reader, not --reader=exact";
+    if (options.encoding && !html5) return "--encoding is for --format=html5";
     if (options.encoding) {
         try {
-            const html5::Codec known(*options.encoding);
-        } catch (const html5::UnknownEncodingError &error) {
-            return UsageError(err, error.what());
+            CheckEncodingName(*options.encoding);
+        } catch (const std::runtime_error &error) {
+            return error.what();
         }
     }
+    return std::nullopt;
+}
 
-    try {
-        // Only these options need the file's kind before the conversion, which learns it anyway.
-        if ((options.indexName || options.topics) &&
-            (options.index == "-" || !chm::IsCompiledHelpFile(options.index)))
-            return UsageError(err, "--index and --topics need a compiled help file (.chm) as INDEX");
-        if (options.topics) WriteCompiledHelpTopics(options);
-        if (options.output) {
-            RemoveOutputLeftoversOnFatalSignals();
-            OutputFile file(*options.output);
-            if (options.index != "-" && file.Target().IsSameFileAs(options.index)) {
-                err << kProgram << ": '" << options.index << "' and '" << *options.output
-                    << "' are the same file\n";
-                return kExitFailure;
-            }
-            Convert(options, in, file, err);
-            file.Commit();
-        } else {
-            StreamSink stream(out);
-            Convert(options, in, stream, err);
-            return Flushed(out, err);
-        }
-    } catch (const std::exception &error) {
-        err << kProgram << ": " << error.what() << '\n';
+// Whether the output file is the index itself, named as a path or given as standard input.
+bool OutputIsIndex(const Options &options, const OutputFile &file, const std::istream &in) {
+    if (options.index != "-") return file.Target().IsSameFileAs(options.index);
+    // Standard input's file is known only when in is the process's own standard input.
+    return &in == &std::cin && file.Target().IsSameFileAs(STDIN_FILENO);
+}
+
+// Converts as options say; throws for what cannot be read or written.
+int ConvertCommand(const Options &options, std::istream &in, std::ostream &out, std::ostream &err) {
+    // Only these options need the file's kind before the conversion, which learns it anyway.
+    if ((options.indexName || options.topics) &&
+        (options.index == "-" || !chm::IsCompiledHelpFile(options.index)))
+        return UsageError(err, "--index and --topics need a compiled help file (.chm) as INDEX");
+    if (options.topics)
+        chm::WriteCompiledHelpTopics(options.index, options.indexName, *options.topics, options.force);
+    if (!options.output) {
+        StreamSink stream(out);
+        Convert(options, in, stream, err);
+        return Flushed(out, err);
+    }
+    RemoveOutputLeftoversOnFatalSignals();
+    OutputFile file(*options.output);
+    if (OutputIsIndex(options, file, in)) {
+        err << kProgram << ": "
+            << Printable(options.index == "-" ? "standard input" : "'" + options.index + "'") << " and '"
+            << Printable(*options.output) << "' are the same file\n";
         return kExitFailure;
     }
+    Convert(options, in, file, err);
+    file.Commit();
     return kExitOk;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err) {
+    std::variant<Options, int> read = ReadCommandLine(args, out, err);
+    if (const int *status = std::get_if<int>(&read)) return *status;
+    const Options &options = std::get<Options>(read);
+    if (const auto conflict = ConflictOf(options)) return UsageError(err, *conflict);
+    try {
+        return ConvertCommand(options, in, out, err);
+    } catch (const std::exception &error) {
+        err << kProgram << ": " << Printable(error.what()) << '\n';
+        return kExitFailure;
+    }
 }
 
 }  // namespace quorvel::cli

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "Hhk2Html.h"
+#include "cli/Hhk2Html.h"
 
 int main(int argc, char **argv) {
     std::ios::sync_with_stdio(false);

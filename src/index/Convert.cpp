@@ -4,6 +4,7 @@
 
 #include "index/exact/ExactPage.h"
 #include "index/html5/Html5Page.h"
+#include "index/html5/TextDecoding.h"
 #include "index/sitemap/SitemapPage.h"
 
 namespace quorvel {
@@ -19,6 +20,10 @@ void Convert(const ConvertOptions &options, const IndexSource &source, ByteSink 
     } else {
         ConvertSitemap(source, options.title, options.indexPath, out, warnings);
     }
+}
+
+void CheckEncodingName(const std::string &name) {
+    const html5::Codec known(name);
 }
 
 std::string ConvertBytes(const ConvertOptions &options, std::string_view indexBytes, WarningSink *warnings) {

@@ -2,19 +2,22 @@
 // come here. Options name the reader and the page format; the source says where the index's bytes come
 // from (source/IndexSource.h, chm/OpenIndex.h); the page goes to a byte sink.
 //
-// The layers, each using only those below it:
-//   page/     page lines, escaping, the page writer, byte sinks, output files, warnings
-//   source/   reading an index's bytes
+// The layers, each using only those below it (cmake/CheckLayers.cmake holds them to it):
+//   text/     ASCII classes and case, UTF-8, character references, the script-scheme rule
+//   files/    byte sinks, output files, scratch files, write loops
+//   page/     page lines, escaping, the page writer, warnings
+//   source/   reading an index's bytes (beside page/, needing neither)
 //   exact/, sitemap/   the two readers, side by side, each writing the classic page
 //   html5/    the web page, written from the sitemap reader's entries
 //   this file
+//   chm/      compiled help files as a source; chm/OpenIndex.h is its entry point
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "index/page/ByteSink.h"
+#include "index/files/ByteSink.h"
 #include "index/page/Warnings.h"
 #include "index/source/IndexSource.h"
 
@@ -44,6 +47,10 @@ struct ConvertOptions {
 // hears what the reader lost, recovered or (if it wants) passed over, and of an index with no entries.
 void Convert(const ConvertOptions &options, const IndexSource &source, ByteSink &out,
              WarningSink *warnings = nullptr);
+
+// Checks an encoding name for ConvertOptions::encoding before any conversion: throws an error
+// derived from std::runtime_error, whose what() says why, for a name the web page cannot decode with.
+void CheckEncodingName(const std::string &name);
 
 // The page of bytes held in memory.
 std::string ConvertBytes(const ConvertOptions &options, std::string_view indexBytes,

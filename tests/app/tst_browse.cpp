@@ -170,6 +170,38 @@ private slots:
         QCOMPARE(typed, QStringLiteral("index"));
     }
 
+    // A name typed and then cancelled is not offered the next time: the dialog opens as it was
+    // before, with the name last chosen or with none.
+    void cancelledNameIsForgotten_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("open dialog, nothing chosen yet") << "btnHHKBrowse"
+                                                         << "";
+        QTest::newRow("open dialog, a file chosen before") << "btnHHKBrowse"
+                                                           << "help.hhk";
+        QTest::newRow("save dialog, nothing chosen yet") << "btnHTMLBrowse"
+                                                         << "";
+        QTest::newRow("save dialog, a file chosen before") << "btnHTMLBrowse"
+                                                           << "help.htm";
+    }
+    void cancelledNameIsForgotten() {
+        QFETCH(QString, button);
+        QFETCH(QString, chosen);
+        if (!chosen.isEmpty())
+            browse(qPrintable(button), [&](QFileDialog *dialog) { typeAndAccept(dialog, chosen); });
+        browse(qPrintable(button), [&](QFileDialog *dialog) {
+            NameBox(dialog)->clear();
+            QTest::keyClicks(NameBox(dialog), QStringLiteral("typed.hhk"));
+            dialog->reject();
+        });
+        QString offered;
+        browse(qPrintable(button), [&](QFileDialog *dialog) {
+            offered = NameBox(dialog)->text();
+            dialog->reject();
+        });
+        QCOMPARE(offered, chosen);
+    }
+
     // Qt's dialogs keep history, places and column widths in the user's configuration; this program
     // keeps nothing between runs, so the folder stays empty through opening, closing and quitting.
     void nothingIsWrittenToTheUsersConfiguration() {

@@ -224,10 +224,13 @@ private slots:
         target->setFocus();
         BoxAnswerer answers({QStringLiteral("OK")});
         QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        // A mnemonic presses its button after a short animation.
+        // A mnemonic presses its button after a short animation. That nothing came of a key is shown by
+        // Alt+S pressed after it: its box, which comes after anything the key set going, is the only one.
         if (warning.isEmpty()) {
-            QTest::qWait(300);
-            QCOMPARE(answers.Texts(), QStringList());
+            form_->findChild<QWidget *>(QStringLiteral("btnSave"))->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            QTRY_COMPARE(answers.Texts(),
+                         QStringList{QStringLiteral("There is no file specified to output to.")});
         } else {
             QTRY_COMPARE(answers.Texts(), QStringList{warning});
         }

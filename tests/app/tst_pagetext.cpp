@@ -6,6 +6,8 @@
 #include "Fixtures.h"
 #include "app/PageExtract.h"
 #include "app/PageText.h"
+#include "index/files/ByteSink.h"
+#include "index/text/Utf8.h"
 
 using namespace quorvel;
 
@@ -94,6 +96,19 @@ private slots:
         QTest::newRow("8-bit index: Windows-1252")
             << QByteArray("<param name=\"Name\" value=\"Caf\xE9\">") << resume << PageCharset::Windows1252
             << QByteArray("R\xE9sum\xE9 \x80");
+        // The index is read in blocks: a character cut between two reads is still UTF-8.
+        const auto cutAtBlockEnd = [](std::string_view character, std::size_t before) {
+            const std::string start = "<param name=\"Name\" value=\"";
+            const std::size_t at = IndexWithEntry("@@").find("@@") + start.size();
+            const std::string padding(kBlockSize - before - at, 'a');
+            return QByteArray::fromStdString(start + padding + std::string(character) + "\">");
+        };
+        QTest::newRow("two-byte character cut between two reads")
+            << cutAtBlockEnd("\xC3\xA9", 1) << resume << PageCharset::Utf8
+            << QByteArray("R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC");
+        QTest::newRow("four-byte character cut after its third byte")
+            << cutAtBlockEnd("\xF0\x9F\x98\x80", 3) << resume << PageCharset::Utf8
+            << QByteArray("R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC");
         // The closing quote is missing, so the value's last byte is cut off: the page is not UTF-8.
         QTest::newRow("value cut inside a UTF-8 character")
             << QByteArray("<param name=\"Name\" value=\"\xC3\xA9>") << resume << PageCharset::Windows1252

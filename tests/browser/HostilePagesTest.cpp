@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "Chromium.h"
 #include "Fixtures.h"
-#include "PageExtract.h"
 #include "TempFolder.h"
+#include "app/PageExtract.h"
 #include "index/Convert.h"
 #include "index/sitemap/SitemapPage.h"
 
@@ -75,37 +76,6 @@ std::string HostileIndex() {
     return index + CrLf({"</UL>", "</BODY></HTML>"});
 }
 
-std::string Chromium() {
-    for (const char *candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-        if (::access(candidate, X_OK) == 0) return candidate;
-    return {};
-}
-
-// The DOM after loading, as Chromium serialises it once scripts (if any) have had their time.
-std::string LoadInBrowser(const std::string &chromium, const fs::path &page, const fs::path &profile) {
-    const std::string command = chromium +
-                                " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-                                " --disable-background-networking --disable-component-update --disable-sync"
-                                " --virtual-time-budget=2000 --user-data-dir='" +
-                                profile.string() + "' --dump-dom 'file://" + page.string() + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string dom;
-    std::array<char, 65536> buffer{};
-    for (std::size_t got; pipe && (got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;)
-        dom.append(buffer.data(), got);
-    return dom;
-}
-
-// An attribute value as the serialiser wrote it, read back as the browser holds it.
-std::string Unescape(std::string value) {
-    for (const auto &[from, to] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", "\xC2\xA0"}, {"&amp;", "&"}}) {
-        for (std::size_t at = 0; (at = value.find(from, at)) != std::string::npos; at += to.size())
-            value.replace(at, from.size(), to);
-    }
-    return value;
-}
-
 // The scheme a browser's URL parser would see: leading blanks and controls dropped, tabs and line
 // breaks removed anywhere, letters folded.
 bool RunsScript(const std::string &href) {
@@ -129,12 +99,8 @@ struct Page {
 class HostilePages : public testing::Test {
 protected:
     void SetUp() override {
-        chromium_ = Chromium();
-        if (chromium_.empty()) {
-            // The test command installs Chromium and insists on it; elsewhere the test is skipped.
-            if (std::getenv("QUORVEL_REQUIRE_BROWSER")) FAIL() << "Chromium is not installed";
-            GTEST_SKIP() << "Chromium is not installed";
-        }
+        chromium_ = test::ChromiumPath();
+        if (chromium_.empty()) return test::RequireOrSkip("Chromium");
     }
 
     std::string chromium_;
@@ -168,7 +134,7 @@ TEST_F(HostilePages, NoScriptRunsAndNoMarkupLeaksInAnyReader) {
     for (const Page &page : pages) {
         SCOPED_TRACE(page.name);
         const fs::path file = folder_.Write("page" + std::to_string(number++) + ".htm", page.bytes);
-        const std::string dom = LoadInBrowser(chromium_, file, folder_ / "profile");
+        const std::string dom = test::DumpDom(chromium_, file, folder_ / "profile");
         ASSERT_NE(dom.find("<body"), std::string::npos) << "Chromium gave no DOM";
 
         EXPECT_EQ(dom.find("<title>"), std::string::npos) << "a script ran:\n" << dom;
@@ -177,10 +143,49 @@ TEST_F(HostilePages, NoScriptRunsAndNoMarkupLeaksInAnyReader) {
             EXPECT_TRUE(allowed.count((*it)[1].str())) << "index text became a <" << (*it)[1] << "> element";
         int links = 0;
         for (std::sregex_iterator it(dom.begin(), dom.end(), href), end; it != end; ++it, ++links)
-            EXPECT_FALSE(RunsScript(Unescape((*it)[1].str()))) << "a link runs script: " << (*it)[1];
+            EXPECT_FALSE(RunsScript(test::UnescapeDom((*it)[1].str()))) << "a link runs script: " << (*it)[1];
         EXPECT_GT(links, 0);
         // The text is still there to read, as text.
         EXPECT_NE(dom.find("List&lt;T&gt; and &lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
+    }
+}
+
+// The classic page names no character set, so a server may send any; in ISO-2022-JP, ESC $ B makes
+// the bytes after it Japanese (the page's own quote and bracket too) and ESC ( B is read as nothing.
+// Served so, index text must still not become markup or a script link.
+TEST_F(HostilePages, IndexTextStaysTextWhenServedAsIso2022Jp) {
+    // A target ending in ESC $ B would take the page's own `">` as one Japanese character; the title
+    // after it switches back to ASCII and, still inside the href, closes it with its own quote (a
+    // single-quoted value may hold one) to give the link attributes.
+    const std::string attack = "x autofocus tabindex=1 onfocus=document.title=1 ";
+    const auto object = [](std::string_view keyword, std::string_view titleParam, std::string_view target) {
+        return CrLf(
+            {"<LI> <OBJECT type=\"text/sitemap\">", Name(keyword), titleParam, Local(target), "</OBJECT>"});
+    };
+    std::string index = ClassicHeader();
+    for (int i = 0; i < 6; ++i) index += CrLf({"<!-- filler -->"});
+    index += object("k", "<param name=\"Name\" value='\x1B(B\" " + attack + "y='>", "t.htm\x1B$B");
+    index += object("k2\x1B$B", Name("t\x1B$B"), "u.htm");
+    index += object("after k2", Name("\x1B(B\" " + attack), "v.htm");
+    index += object("k3", Name("t"), "java\x1B(Bscript:document.title=1");
+    index += object("k4", Name("t"), "java\x1B(Jscript:document.title=1");
+    index += CrLf({"</UL>", "</BODY></HTML>"});
+
+    const std::regex scriptedElement("<[a-z]+ [^>]*onfocus");
+    const std::regex href("href=\"([^\"]*)\"");
+    int number = 0;
+    for (const auto &[name, page] : {std::pair{"exact reader", ConvertIndexBytes(index, "T", "x.hhk")},
+                                     std::pair{"sitemap reader", ConvertSitemapBytes(index, "T", "x.hhk")}}) {
+        SCOPED_TRACE(name);
+        // As a server's Content-Type header would name it.
+        const fs::path file =
+            folder_.Write("jis" + std::to_string(number++) + ".htm", "<meta charset=\"iso-2022-jp\">" + page);
+        const std::string dom = test::DumpDom(chromium_, file, folder_ / "profile");
+        ASSERT_NE(dom.find("<body"), std::string::npos) << "Chromium gave no DOM";
+        EXPECT_EQ(dom.find("<title>"), std::string::npos) << "a script ran:\n" << dom;
+        EXPECT_FALSE(std::regex_search(dom, scriptedElement)) << "index text became attributes:\n" << dom;
+        for (std::sregex_iterator it(dom.begin(), dom.end(), href), end; it != end; ++it)
+            EXPECT_FALSE(RunsScript(test::UnescapeDom((*it)[1].str()))) << "a link runs script: " << (*it)[1];
     }
 }
 

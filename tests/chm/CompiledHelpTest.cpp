@@ -96,7 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
                              {"/sub/k.hhk", kTinyIndex, {}},
                              {"/other.hhk", kTinyIndex, {}}}),
                    {},
-                   "/sub/k.hhk"}),
+                   "/sub/k.hhk"},
+        ChoiceCase{"chosen_over_the_one_named",
+                   BuildChm({{"/#SYSTEM", SystemRecordNaming("named.hhk"), {}},
+                             {"/named.hhk", kTinyIndex, {}},
+                             {"/other.hhk", kTinyIndex, {}}}),
+                   "other.hhk", "/other.hhk"},
+        ChoiceCase{"the_only_index_in_capitals",
+                   BuildChm({{"/a.htm", "a", {}}, {"/K.HHK", kTinyIndex, {}}}),
+                   {},
+                   "/K.HHK"}),
     [](const testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
 
 struct DamageCase {
@@ -189,6 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                "damaged compiled help file (bad compressed data in 'garden.hhk')"}),
     [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+
+// Limits are inclusive: an entry of exactly the limit is read, one byte more is refused.
+TEST(EntryLimit, TakesAnEntryOfExactlyTheLimit) {
+    const std::string bytes = BuildChm({{"/k.hhk", kTinyIndex, {}}});
+    CompiledHelp exact(bytes, "book.chm", EntryLimit(kTinyIndex.size()));
+    EXPECT_EQ(exact.ExtractBytes(ChooseIndex(exact, std::nullopt)), kTinyIndex);
+    CompiledHelp under(bytes, "book.chm", EntryLimit(kTinyIndex.size() - 1));
+    EXPECT_THROW(under.ExtractBytes(ChooseIndex(under, std::nullopt)), IndexReadError);
+}
 
 TEST(TruncatedFile, FailsCleanlyAtEveryCut) {
     for (const char *fixture : {"garden.chm", "atlas.chm"}) {

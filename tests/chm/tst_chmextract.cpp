@@ -1,7 +1,7 @@
 // The window's Extract on a compiled help file gives the bytes it gives for the index compiled into it.
 #include <QTest>
 
-#include "PageExtract.h"
+#include "app/PageExtract.h"
 #include "index/source/IndexSource.h"
 
 class TestChmExtract : public QObject {

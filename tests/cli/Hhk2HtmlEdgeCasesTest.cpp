@@ -5,9 +5,9 @@
 #include <streambuf>
 
 #include "Fixtures.h"
-#include "Hhk2Html.h"
 #include "RunHhk2Html.h"
 #include "TempFolder.h"
+#include "cli/Hhk2Html.h"
 #include "index/Convert.h"
 
 namespace quorvel::cli {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -148,6 +149,18 @@ TEST_F(Hhk2Html, UsageErrorsAreOneLineAndExitTwo) {
         {{"-q", "x"}, "unrecognized option '-q'"},
         {{"x", "-t"}, "option '-t' requires an argument"},
         {{"a.hhk", "b.hhk"}, "extra operand 'b.hhk'"},
+        // What the user typed is shown with its control bytes escaped, 8-bit CSI (9B) included.
+        {{"--reader=\x1b[2J", "x"}, "invalid reader '\\x1b[2J' (sitemap or exact)"},
+        {{"--format=html5",
+          "--encoding=\x9b"
+          "2J",
+          "x"},
+         "unknown encoding '\\x9b"
+         "2J'"},
+        // An explicit encoding in which ASCII bytes may stand for other characters cannot be honoured
+        // by a reader that finds markup by its bytes: refused rather than silently overridden.
+        {{"--format=html5", "--encoding=iso-2022-jp", "x"}, "unknown encoding 'iso-2022-jp'"},
+        {{"--format=html5", "--encoding=UTF-7", "x"}, "unknown encoding 'UTF-7'"},
     };
     for (const auto &c : cases) {
         const RunResult result = RunHhk2Html(c.args);
@@ -156,6 +169,20 @@ TEST_F(Hhk2Html, UsageErrorsAreOneLineAndExitTwo) {
         EXPECT_EQ(result.err.rfind("hhk2html: " + c.problem + " (", 0), 0u) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
+}
+
+// A shell's <(command) hands the converter a pipe by name: it is read like standard input.
+TEST_F(Hhk2Html, ReadsAnInheritedPipeByItsName) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], kIndex.data(), kIndex.size()), static_cast<ssize_t>(kIndex.size()));
+    ::close(fds[1]);
+    const std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    const RunResult result = RunHhk2Html({name});
+    ::close(fds[0]);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, ConvertSitemapBytes(kIndex, "", name));
+    EXPECT_EQ(result.err, "");
 }
 
 TEST_F(Hhk2Html, BadInputIsOneLineAndExitOne) {
@@ -167,13 +194,19 @@ TEST_F(Hhk2Html, BadInputIsOneLineAndExitOne) {
     } cases[] = {
         {missing, "No such file or directory"},
         {folder_.Path().string(), "Is a directory"},
-        {fifo, "Not a regular file"},
+        {fifo, "Not a regular file"},  // a FIFO with a name is refused at once, not read
     };
     for (const auto &c : cases) {
         const RunResult result = RunHhk2Html({c.path});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "hhk2html: " + c.path + ": " + c.reason + "\n");
     }
+    // The names in messages are escaped as the warnings escape them.
+    const std::string escaped = (folder_ / "\x1b]0;owned\x07\x9b.hhk").string();
+    const RunResult hostile = RunHhk2Html({"-o", escaped + ".htm", escaped});
+    EXPECT_EQ(hostile.status, 1);
+    EXPECT_EQ(hostile.err, "hhk2html: " + folder_.Path().string() +
+                               "/\\x1b]0;owned\\x07\\x9b.hhk: No such file or directory\n");
 }
 
 TEST_F(Hhk2Html, OutputFileIsWrittenWholeAndKeepsItsMode) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "Fixtures.h"
 #include "RunHhk2Html.h"
@@ -43,6 +44,47 @@ std::string Entry(int n) {
                  Local("t" + std::to_string(n) + ".htm"), "</OBJECT>"});
 }
 const std::string kIndex = ClassicHeader() + Entry(1) + Entry(2) + "</UL>\r\n";
+
+// Makes the system refuse O_TMPFILE to this process, as some file systems do, so that the named
+// temporary file and its removal are what is tested.
+void RefuseUnnamedFiles() {
+    constexpr auto kTmpfileBit = static_cast<unsigned>(O_TMPFILE & ~O_DIRECTORY);
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpfileBit, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        ::_exit(126);
+}
+
+// hhk2html as its own process on args, standard input read from the file input; returns its exit
+// status (or 128 + the signal that ended it).
+int RunProcess(const std::vector<std::string> &args, const std::string &input, bool withoutUnnamedFiles) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open(input.c_str(), O_RDONLY);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (in < 0 || null < 0) ::_exit(125);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        if (withoutUnnamedFiles) RefuseUnnamedFiles();
+        std::vector<char *> argv{const_cast<char *>("hhk2html")};
+        for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(HHK2HTML_PATH, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
 
 class OutputFile : public testing::Test {
 protected:
@@ -187,6 +229,23 @@ TEST_F(OutputFile, RefusesWhatIsNotARegularFileOrIsTheIndex) {
     EXPECT_TRUE(S_ISCHR(null.st_mode));
 }
 
+// The output is the index however the index is named: through a link to the output, or as standard
+// input that the shell opened on it (also as /dev/stdin).
+TEST_F(OutputFile, RefusesTheIndexNamedThroughALinkOrGivenAsStandardInput) {
+    folder_.Write("page.htm", kIndex);
+    fs::create_symlink("page.htm", folder_ / "idx.hhk");
+    const auto before = Snapshot();
+    const test::RunResult linked = Run(At("page.htm"), At("idx.hhk"));
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(linked.err,
+              "hhk2html: '" + At("idx.hhk") + "' and '" + At("page.htm") + "' are the same file\n");
+    EXPECT_EQ(Snapshot(), before);
+    for (const std::string &output : {At("page.htm"), std::string("/dev/stdin")}) {
+        EXPECT_EQ(RunProcess({"-o", output, "-"}, At("page.htm"), false), 1) << output;
+        EXPECT_EQ(Snapshot(), before) << output;
+    }
+}
+
 TEST_F(OutputFile, FailedRunLeavesNothingBehind) {
     // A dangling link's target is made to find where the page goes; a run that fails removes it.
     fs::create_symlink("made.htm", folder_ / "dangling.htm");
@@ -212,6 +271,15 @@ TEST_F(OutputFile, FailedRunLeavesNothingBehind) {
     EXPECT_EQ(tooLarge.status, 1);
     EXPECT_EQ(tooLarge.err, "hhk2html: " + At("page.htm") + ": File too large\n");
     EXPECT_EQ(Snapshot(), before);
+
+    // Where unnamed files are refused, the named temporary file goes again when the index cannot be read.
+    for (const bool pageExists : {false, true}) {
+        SetUp();
+        if (pageExists) folder_.Write("page.htm", "old page");
+        before = Snapshot();
+        EXPECT_EQ(RunProcess({"-o", At("page.htm"), At("missing.hhk")}, "/dev/null", true), 1);
+        EXPECT_EQ(Snapshot(), before) << (pageExists ? "over a page" : "a new page");
+    }
 }
 
 TEST_F(OutputFile, KeepsPermissionsButNotSetIdBitsAndNewFilesFollowTheUmask) {
@@ -284,7 +352,8 @@ protected:
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
-            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM})
+                std::signal(signal, SIG_DFL);
             sigset_t none;
             ::sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -300,32 +369,23 @@ protected:
         return {pid, pipeFds[1]};
     }
 
-    static void RefuseUnnamedFiles() {
-        constexpr auto kTmpfileBit = static_cast<unsigned>(O_TMPFILE & ~O_DIRECTORY);
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpfileBit, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(126);
-    }
+    static constexpr int kEntriesPerFeed = 2000;
+    // Far more than the converter needs to write its first mebibyte, even on a loaded machine.
+    static constexpr auto kFeedTimeLimit = std::chrono::seconds(30);
 
-    // Feeds the child index entries until it has written at least bytes of its page (or gives up).
-    static void FeedUntilWritten(const Child &child, std::size_t bytes) {
+    // Feeds the child index entries until it has written at least bytes of its page. False when it
+    // died first or did not get there in time.
+    static bool FeedUntilWritten(const Child &child, std::size_t bytes) {
         std::string block = ClassicHeader();
-        for (int n = 0; n < 2000; ++n) block += Entry(n);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (Written(child.pid) < bytes && std::chrono::steady_clock::now() < deadline) {
-            if (::write(child.input, block.data(), block.size()) < 0) return;  // the child died
+        for (int n = 0; n < kEntriesPerFeed; ++n) block += Entry(n);
+        const auto deadline = std::chrono::steady_clock::now() + kFeedTimeLimit;
+        while (Written(child.pid) < bytes) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (::write(child.input, block.data(), block.size()) < 0) return false;  // the child died
             block = Entry(7);
-            for (int n = 0; n < 2000; ++n) block += Entry(n);
+            for (int n = 0; n < kEntriesPerFeed; ++n) block += Entry(n);
         }
+        return true;
     }
     static std::size_t Written(pid_t pid) {
         std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -344,10 +404,12 @@ protected:
 };
 
 TEST_F(KilledRun, LeavesTheFolderAsItWas) {
+    constexpr std::size_t kKillAfterBytes = 1 << 20;  // well into the page, with many writes behind
+    constexpr rlim_t kFileSizeLimit = 64 * 1024;
     ::signal(SIGPIPE, SIG_IGN);  // writing to a child that died must not end the test
     for (const bool withoutUnnamedFiles : {false, true}) {
         // A kill cannot be caught: only an unnamed file is sure to vanish then.
-        std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+        std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM};
         if (!withoutUnnamedFiles) signals.push_back(SIGKILL);
         for (const int signal : signals) {
             SetUp();
@@ -356,7 +418,8 @@ TEST_F(KilledRun, LeavesTheFolderAsItWas) {
             const auto before = Snapshot();
             for (const char *output : {"page.htm", "dangling.htm", "new.htm"}) {
                 const Child child = Start(At(output), withoutUnnamedFiles);
-                FeedUntilWritten(child, 1 << 20);
+                EXPECT_TRUE(FeedUntilWritten(child, kKillAfterBytes))
+                    << output << ": the converter was not writing when it was to be killed";
                 ::kill(child.pid, signal);
                 ::close(child.input);
                 EXPECT_EQ(EndSignal(child.pid), signal) << output << ' ' << strsignal(signal);
@@ -368,8 +431,8 @@ TEST_F(KilledRun, LeavesTheFolderAsItWas) {
         SetUp();
         folder_.Write("page.htm", "old page");
         const auto before = Snapshot();
-        const Child child = Start(At("page.htm"), withoutUnnamedFiles, 64 * 1024);
-        FeedUntilWritten(child, 1 << 20);
+        const Child child = Start(At("page.htm"), withoutUnnamedFiles, kFileSizeLimit);
+        EXPECT_FALSE(FeedUntilWritten(child, kKillAfterBytes)) << "the file-size limit did not end the run";
         ::close(child.input);
         EXPECT_EQ(EndSignal(child.pid), SIGXFSZ);
         EXPECT_EQ(Snapshot(), before) << "without O_TMPFILE " << withoutUnnamedFiles;

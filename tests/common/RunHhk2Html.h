@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Hhk2Html.h"
+#include "cli/Hhk2Html.h"
 
 namespace quorvel::test {
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Chromium.h"
 #include "RunHhk2Html.h"
 #include "TempFolder.h"
 
@@ -179,27 +180,8 @@ std::vector<PageCase> Cases() {
     return cases;
 }
 
-std::string RunCommand(const std::string &command) {
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string output;
-    std::array<char, 65536> buffer{};
-    for (std::size_t got; pipe && (got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;)
-        output.append(buffer.data(), got);
-    return output;
-}
-
-bool Installed(const char *path) {
-    return ::access(path, X_OK) == 0;
-}
-
-std::string Unescape(std::string text) {
-    for (const auto &[from, to] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", "\xC2\xA0"}, {"&amp;", "&"}}) {
-        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-            text.replace(at, from.size(), to);
-    }
-    return text;
-}
+// Time the harness page gets to load every page in turn.
+constexpr int kHarnessMilliseconds = 20000;
 
 // Loads each page in a 400 px iframe and writes, line by line, what a reader meets in it.
 constexpr const char *kHarness = R"(<!DOCTYPE html>
@@ -263,24 +245,19 @@ protected:
     test::TempFolder folder_;
 };
 
-void RequireOrSkip(const char *what) {
-    // The test command installs the tools and insists on them; elsewhere the test is skipped.
-    if (std::getenv("QUORVEL_REQUIRE_BROWSER")) FAIL() << what << " is not installed";
-    GTEST_SKIP() << what << " is not installed";
-}
-
 TEST_F(Html5Pages, PassTidysHtml5CheckWithNothingToSay) {
-    if (!Installed("/usr/bin/tidy")) return RequireOrSkip("tidy");
+    if (!test::IsInstalled("/usr/bin/tidy")) return test::RequireOrSkip("tidy");
     const std::vector<fs::path> pages = MakePages();
     for (const fs::path &page : pages) {
-        const std::string report = RunCommand("/usr/bin/tidy -q -e -utf8 '" + page.string() + "' 2>&1");
+        const std::string report =
+            test::CommandOutput("/usr/bin/tidy -q -e -utf8 '" + page.string() + "' 2>&1");
         EXPECT_EQ(report, "") << page;
     }
 }
 
 TEST_F(Html5Pages, ReadAsDecodedTextWithWorkingLinksAndFitA400PixelScreen) {
-    const char *chromium = "/usr/bin/chromium";
-    if (!Installed(chromium)) return RequireOrSkip("Chromium");
+    const std::string chromium = test::ChromiumPath();
+    if (chromium.empty()) return test::RequireOrSkip("Chromium");
     const std::vector<PageCase> cases = Cases();
     const std::vector<fs::path> pages = MakePages();
     std::string list = "[";
@@ -290,13 +267,9 @@ TEST_F(Html5Pages, ReadAsDecodedTextWithWorkingLinksAndFitA400PixelScreen) {
     harness.replace(harness.find("PAGES"), 5, list);
     folder_.Write("harness.html", harness);
 
-    const std::string dom = Unescape(RunCommand(
-        std::string(chromium) +
-        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-        " --disable-component-update --disable-sync --allow-file-access-from-files --window-size=400,800"
-        " --virtual-time-budget=20000 --user-data-dir='" +
-        (folder_ / "profile").string() + "' --dump-dom 'file://" + (folder_ / "harness.html").string() +
-        "' 2>/dev/null"));
+    const std::string dom = test::UnescapeDom(
+        test::DumpDom(chromium, folder_ / "harness.html", folder_ / "profile",
+                      {"--allow-file-access-from-files --window-size=400,800", kHarnessMilliseconds}));
     ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << "the harness did not finish:\n" << dom;
 
     for (std::size_t i = 0; i < cases.size(); ++i) {

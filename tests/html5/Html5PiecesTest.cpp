@@ -159,6 +159,16 @@ TEST(HeaderHints, ReadsCharsetAndLanguageFromTheHeaderOnly) {
     EXPECT_EQ(LanguageOfLcid("1033"), "en");
 }
 
+TEST(HeaderHints, ReadsEveryFormOfTheMetaCharset) {
+    for (const char *meta :
+         {"<meta charset=\"windows-1251\">", "<META CHARSET='Windows-1251'>", "<meta charset=windows-1251>",
+          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"}) {
+        HeaderHints hints;
+        hints.Feed(std::string("<HTML><HEAD>") + meta + "</HEAD><BODY><UL>");
+        EXPECT_EQ(hints.Charset(), "windows-1251") << meta;
+    }
+}
+
 struct UsageCase {
     const char *name;
     std::vector<std::string> args;

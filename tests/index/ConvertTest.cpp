@@ -147,5 +147,59 @@ TEST(Convert, FileStreamsLikeBytesAndFailsWithReason) {
     EXPECT_THROW(ConvertExact(FileSource(path), "", path, none), IndexReadError);
 }
 
+// How often a conversion reads its index, and how much of it: each pass costs a whole read of a large
+// file, so a pass run when nothing needs it shows here rather than only in a benchmark.
+struct ReadCountCase {
+    const char *name;
+    IndexReader reader;
+    std::string index;
+    int reads;           // calls of the source's Read
+    int wholeReadsOfIt;  // bytes handed over, in sizes of the index
+};
+void PrintTo(const ReadCountCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class ReadCount : public testing::TestWithParam<ReadCountCase> {};
+
+TEST_P(ReadCount, ReadsTheIndexOnlyAsOftenAsItNeeds) {
+    const ReadCountCase &c = GetParam();
+    int reads = 0;
+    std::size_t bytes = 0;
+    const BytesSource index(c.index);
+    const FunctionSource counted([&](const ChunkConsumer &consume) {
+        ++reads;
+        index.Read([&](std::string_view chunk) {
+            bytes += chunk.size();
+            return consume(chunk);
+        });
+    });
+    StringSink page;
+    Convert({c.reader, PageFormat::Classic, "T", "x.hhk", std::nullopt}, counted, page);
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(bytes, c.wholeReadsOfIt * c.index.size());
+}
+
+const std::string kWithSeeAlso =
+    ClassicHeader() + CrLf({"<LI> <OBJECT type=\"text/sitemap\">", Name("A"), Local("a.htm"), "</OBJECT>",
+                            "<LI> <OBJECT type=\"text/sitemap\">", Name("B"),
+                            "<param name=\"See Also\" value=\"A\">", "</OBJECT>", "</UL>"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadCount,
+    testing::Values(ReadCountCase{"exact reader: one pass", IndexReader::Exact, kWithSeeAlso, 1, 1},
+                    // A quick look for the phrase, then the page.
+                    ReadCountCase{"sitemap reader without See Also: a look, then the page",
+                                  IndexReader::Sitemap, kClassic, 2, 2},
+                    // Only then are the keywords that references lead to gathered first.
+                    ReadCountCase{"sitemap reader with See Also: one pass more", IndexReader::Sitemap,
+                                  kWithSeeAlso, 3, 3}),
+    [](const testing::TestParamInfo<ReadCountCase> &info) {
+        std::string name = info.param.name;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
 }  // namespace
 }  // namespace quorvel

@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LF-only header and records", "1\n2\n3\n4\n5\n6\n7\n8\n9\n", {"8", "9"}},
         ReadCase{"LF CR is two line ends, CR LF one", "1\n\r3\r\n4\r\n\r\n6\r\n7\r\nx", {"x"}},
         ReadCase{"blank header line counts", "1\r\n\r\n3\r\n4\r\n5\r\n6\r\n7\r\nx\r\n", {"x"}},
+        ReadCase{"LF-only blank header line counts", "h1\n\nh3\nh4\nh5\nh6\nh7\nA\nB\n", {"A", "B"}},
         ReadCase{"fewer than seven lines give nothing", "1\r\n2\r\n3\r\n", {}},
         ReadCase{"blank and whitespace-only lines give no record",
                  kSevenLines + "a\r\n\r\n \t \r\n\x01\x1f b\r\n",

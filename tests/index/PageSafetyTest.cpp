@@ -7,6 +7,7 @@
 #include "index/page/PagePiece.h"
 #include "index/page/Warnings.h"
 #include "index/sitemap/SitemapPage.h"
+#include "index/text/ScriptScheme.h"
 
 namespace quorvel {
 namespace {
@@ -88,7 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"leading blanks and controls", "k", "t", " \x01 javascript:alert(1)", "k", "t", ""},
         HostileCase{"ordinary targets that only look alike", "k", "t", "javascript.htm#data:x", "k", "t",
                     "javascript.htm#data:x"},
-        HostileCase{"mail link", "k", "t", "mailto:help@example.org", "k", "t", "mailto:help@example.org"}),
+        HostileCase{"mail link", "k", "t", "mailto:help@example.org", "k", "t", "mailto:help@example.org"},
+        // Read as ISO-2022-JP, ESC $ B would take the page's own quote and brackets as Japanese and
+        // ESC ( B is read as nothing: each value that may end outside ASCII is followed by ESC ( B.
+        HostileCase{"ISO-2022-JP shift left open in every value", "k\x1B$B", "t\x1B$B", "t.htm\x1B$B",
+                    "k\x1B$B\x1B(B", "t\x1B$B\x1B(B", "t.htm\x1B$B\x1B(B"},
+        HostileCase{"ISO-2022-JP text back in ASCII is kept as it is", "\x1B$B%-!!\x1B(B", "\x1B$BJ8\x1B(J",
+                    "t.htm", "\x1B$B%-!!\x1B(B", "\x1B$BJ8\x1B(J", "t.htm"},
+        HostileCase{"a switch to ASCII inside the scheme", "k", "t", "java\x1B(Bscript:alert(1)", "k", "t",
+                    ""}),
     [](const testing::TestParamInfo<HostileCase> &info) { return TestName(info.param.name); });
 
 TEST(HostileValues, TitleAndPathAreTextInBothReaders) {
@@ -151,6 +160,8 @@ TEST(IsScriptTarget, ReadsTheTargetAsABrowserWould) {
         {"&#x10FFFF;javascript:x", false},
         {"java script:x", false},
         {"&tab;javascript:x", false},  // names are case-sensitive: no reference, so no scheme
+        {"java\x1B(Jscript:x", true},
+        {"java\x1B$Bscript:x", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsScriptTarget(c.target), c.script) << testing::PrintToString(c.target);
@@ -213,6 +224,11 @@ TEST(Printable, EscapesControlsAndCutsLongText) {
          80,
          "caf\xc3\xa9 \\xc2\\x9b"
          "1m"},
+        {"8-bit CSI \x9b"
+         "2J, but \xe2\x80\x9b and Windows-1252 caf\xe9 stay",
+         80,
+         "8-bit CSI \\x9b"
+         "2J, but \xe2\x80\x9b and Windows-1252 caf\xe9 stay"},
         {std::string(100, 'a'), 80, std::string(80, 'a') + "\xe2\x80\xa6"},
         {std::string(79, 'a') + "\xc3\xa9", 80, std::string(79, 'a') + "\xe2\x80\xa6"},  // no half character
         {std::string(80, 'a'), 80, std::string(80, 'a')},

@@ -124,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "3: tag opened here is never closed; the rest was passed over\n"},
         RecoveryCase{"an index with no entries says so", "<HTML><BODY>no index here</BODY></HTML>", Page({}),
                      "0: no entries found; the page is empty\n"},
-        RecoveryCase{"an empty input is no index to warn about", "", Page({}), ""}),
+        RecoveryCase{"an empty input is no index to warn about", "", Page({}), ""},
+        // "<!-->" and "<!--->" are whole comments: nothing is left open, so nothing is said.
+        RecoveryCase{"shortest empty comment at the start", "<!-->" + Object("A"), Page({"", Keyword("A")}),
+                     ""},
+        RecoveryCase{"empty comment of one dash at the start", "<!--->" + Object("A"),
+                     Page({"", Keyword("A")}), ""}),
     [](const testing::TestParamInfo<RecoveryCase> &info) { return TestName(info.param.name); });
 
 TEST(SitemapWarnings, IndexTextInMessagesIsEscapedAndCut) {

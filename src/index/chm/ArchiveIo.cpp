@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "index/files/WriteAll.h"
+
 namespace quorvel::chm {
 
 namespace {
@@ -171,10 +173,10 @@ std::int64_t ArchiveIo::ReadAt(void *buffer, std::size_t size, std::uint64_t off
         got = size;
     } else {
         while (got < size) {
-            const ssize_t n = ::pread(fd_, out + got, size - got, static_cast<off_t>(offset + got));
+            const ssize_t n = RetryOnInterrupt(
+                [&] { return ::pread(fd_, out + got, size - got, static_cast<off_t>(offset + got)); });
             if (n == 0) break;  // the file shrank while we read it
             if (n < 0) {
-                if (errno == EINTR) continue;
                 readErrno_ = errno;
                 return -1;
             }

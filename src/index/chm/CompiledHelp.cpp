@@ -12,21 +12,14 @@
 
 #include "index/chm/ArchiveIo.h"
 #include "index/page/Warnings.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel::chm {
 
 namespace {
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
+    return EqualsAsciiFolded(a, b);
 }
 
 std::string_view WithoutSlash(std::string_view name) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index/chm/OpenIndex.h"
 #include "index/source/IndexSource.h"
 
 namespace quorvel::chm {
@@ -35,10 +36,6 @@ struct CompiledHelpEntry {
 inline constexpr std::string_view kCompiledHelpSignature = "ITSF";
 
 bool HasCompiledHelpSignature(std::string_view firstBytes);
-
-// Whether the regular file at path starts with the signature. Throws IndexReadError as the index
-// readers do when it cannot be read, so a missing file is reported as such.
-bool IsCompiledHelpFile(const std::string &path);
 
 // "N MiB" for whole mebibytes, else "N bytes".
 std::string SizeText(std::uint64_t bytes);

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "index/page/OutputFile.h"
+#include "index/files/ScratchFile.h"
+#include "index/files/WriteAll.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel::chm {
 
@@ -24,11 +26,8 @@ std::string_view Shown(std::string_view name) {
 bool IsKeywordIndex(const CompiledHelpEntry &entry) {
     constexpr std::string_view kExtension = ".hhk";
     if (IsInternalEntry(entry.name) || entry.name.size() < kExtension.size()) return false;
-    const std::string_view tail = std::string_view(entry.name).substr(entry.name.size() - kExtension.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        if ((tail[i] | 0x20) != kExtension[i]) return false;
-    }
-    return true;
+    return EqualsIgnoringAsciiCase(std::string_view(entry.name).substr(entry.name.size() - kExtension.size()),
+                                   kExtension);
 }
 
 std::uint16_t Word(std::string_view bytes, std::size_t at) {
@@ -102,14 +101,8 @@ CompiledIndex::CompiledIndex(const std::string &path, std::optional<std::string_
     }
     try {
         help.Extract(entry, [this](std::string_view chunk) {
-            while (!chunk.empty()) {
-                const ssize_t done = ::write(fd_, chunk.data(), chunk.size());
-                if (done < 0 && errno == EINTR) continue;
-                if (done < 0)
-                    throw IndexReadError(path_,
-                                         std::string("cannot unpack its index: ") + std::strerror(errno));
-                chunk.remove_prefix(static_cast<std::size_t>(done));
-            }
+            if (const int error = WriteAll(fd_, chunk))
+                throw IndexReadError(path_, std::string("cannot unpack its index: ") + std::strerror(error));
             return true;
         });
     } catch (...) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "index/files/WriteAll.h"
+
 namespace quorvel::chm {
 
 namespace {
@@ -49,12 +51,7 @@ std::string OpenErrorText(int parent, const std::string &name, int error) {
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string &path) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0) throw TopicWriteError(path, std::strerror(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
+    if (const int error = quorvel::WriteAll(fd, bytes)) throw TopicWriteError(path, std::strerror(error));
 }
 
 // Opens (making it when missing) each folder of steps but the last below root, never through a link.

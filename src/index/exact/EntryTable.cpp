@@ -12,6 +12,7 @@ constexpr std::string_view kListCloser = "</UL>";
 constexpr std::string_view kObjectCloser = "</OBJECT>";
 constexpr std::string_view kNameParam = R"(<param name="Name" value=")";
 constexpr std::string_view kLocalParam = R"(<param name="Local" value=")";
+constexpr std::string_view kValueCloser = R"(">)";
 
 // The n characters of record starting at 1-based position p, cut short at the end of the record.
 // Callers pass the positions just past the prefix and a count that drops the record's last two
@@ -30,6 +31,14 @@ std::string_view ParamValue(std::string_view record, std::ptrdiff_t p, std::ptrd
 std::ptrdiff_t CLength(std::string_view record) {
     const std::size_t nul = record.find('\0');
     return static_cast<std::ptrdiff_t>(nul == std::string_view::npos ? record.size() : nul);
+}
+
+// The value of a record found to hold prefix: from the position just past the prefix, as long as the
+// record less the prefix and the closing quote and bracket.
+std::string_view ValueAfter(std::string_view record, std::string_view prefix) {
+    const auto skipped = static_cast<std::ptrdiff_t>(prefix.size());
+    return ParamValue(record, skipped + 1,
+                      CLength(record) - skipped - static_cast<std::ptrdiff_t>(kValueCloser.size()));
 }
 
 class RowCollector final : public RowSink {
@@ -86,9 +95,9 @@ void EntryClassifier::Examine(std::string_view record, RecordFacts &facts) {
     facts.closesList = record == kListCloser;
 
     if (facts.namesSomething) {
-        facts.value.assign(ParamValue(record, 27, CLength(record) - 28));
+        facts.value.assign(ValueAfter(record, kNameParam));
     } else if (facts.givesLocal) {
-        facts.value.assign(ParamValue(record, 28, CLength(record) - 29));
+        facts.value.assign(ValueAfter(record, kLocalParam));
     }
 }
 

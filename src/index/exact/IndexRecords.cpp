@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "index/page/ByteScan.h"
 #include "index/source/IndexSource.h"
+#include "index/text/ByteScan.h"
 
 namespace quorvel {
 

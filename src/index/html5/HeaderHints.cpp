@@ -3,17 +3,11 @@
 #include <charconv>
 #include <cstdint>
 
-#include "index/page/Ascii.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel::html5 {
 
 namespace {
-
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char &c : lowered) c = AsciiLower(c);
-    return lowered;
-}
 
 bool IsNameByte(char c) {
     return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '-' || c == '_' ||
@@ -94,7 +88,7 @@ void HeaderHints::Feed(std::string_view bytes) {
     if (done_) return;
     const std::size_t start = header_.size() > 3 ? header_.size() - 3 : 0;
     header_.append(bytes.substr(0, kMostHeaderBytes - header_.size()));
-    std::string lowered = Lowered(std::string_view(header_).substr(start));
+    std::string lowered = AsciiLowered(std::string_view(header_).substr(start));
     // The header ends where the first list or entry starts.
     std::size_t end = std::string::npos;
     for (const std::string_view tag : {"<ul", "<li", "<object type=\"text/sitemap\""}) {
@@ -111,7 +105,7 @@ void HeaderHints::Feed(std::string_view bytes) {
 }
 
 void HeaderHints::Read() {
-    const std::string header = Lowered(header_);
+    const std::string header = AsciiLowered(header_);
     const std::string_view text(header);
     for (std::size_t open = text.find('<'); open != std::string_view::npos; open = text.find('<', open + 1)) {
         const std::size_t close = text.find('>', open);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "index/page/ByteSink.h"
+#include "index/files/ByteSink.h"
 #include "index/page/Warnings.h"
 #include "index/sitemap/SitemapReader.h"
 #include "index/source/IndexSource.h"

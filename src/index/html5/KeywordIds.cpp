@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "index/html5/TextDecoding.h"
-#include "index/page/Ascii.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel::html5 {
 

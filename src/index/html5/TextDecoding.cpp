@@ -6,7 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "index/page/CharacterReferences.h"
+#include "index/text/Ascii.h"
+#include "index/text/CharacterReferences.h"
+#include "index/text/Utf8.h"
 
 namespace quorvel::html5 {
 
@@ -18,7 +20,7 @@ std::string Lowered(std::string_view name) {
     std::string lowered;
     for (const char c : name) {
         if (c == ' ' || c == '\t') continue;
-        lowered += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+        lowered += AsciiLower(c);
     }
     return lowered;
 }
@@ -52,35 +54,6 @@ bool AllAscii(std::string_view bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     }
     return true;
-}
-
-// How many bytes make the UTF-8 sequence at the start of bytes, or 0 when it is not well-formed.
-std::size_t Utf8SequenceSize(std::string_view bytes) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = b(0);
-    if (lead < 0x80) return 1;
-    std::size_t size = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < size) return 0;
-    if (b(1) < low || b(1) > high) return 0;
-    for (std::size_t i = 2; i < size; ++i) {
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-    }
-    return size;
 }
 
 std::size_t AppendUtf8Checked(std::string_view bytes, std::string &out) {
@@ -125,10 +98,12 @@ Codec::Codec(std::string_view name) : name_(name), utf8_(IsUtf8Name(name)) {
     iconv_t cd = ::iconv_open("UTF-8", IconvName(name).c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) throw UnknownEncodingError(name_);
     iconv_ = cd;
-    // The sitemap's markup must read the same in it.
+    // The sitemap's markup must read the same in it, and so must bytes that would switch a stateful
+    // encoding (UTF-7, HZ, ISO-2022-*) to another character set: in those, ASCII bytes do not always
+    // stand for ASCII, so the markup could not be found by its bytes.
     std::string probe;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    constexpr std::string_view kMarkup = "<param name=\"Local\" value='a&b'>";
+    constexpr std::string_view kMarkup = "<param name=\"Local\" value='a&b+AGE-~~\x1B(B'>";
     char in[kMarkup.size()];
     std::memcpy(in, kMarkup.data(), kMarkup.size());
     char outBytes[4 * kMarkup.size()];
@@ -178,64 +153,6 @@ std::size_t Codec::Append(std::string_view bytes, std::string &out) const {
         ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     return replaced;
-}
-
-void Utf8Check::Feed(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size() && valid_; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (pending_ > 0) {
-            if (b < lowest_ || b > highest_) {
-                valid_ = false;
-                break;
-            }
-            --pending_;
-            lowest_ = 0x80;
-            highest_ = 0xBF;
-            continue;
-        }
-        if (b < 0x80) {
-            // Long runs of ASCII are the rule: skip them eight at a time.
-            while (i + 8 <= bytes.size()) {
-                std::uint64_t word;
-                std::memcpy(&word, bytes.data() + i, sizeof word);
-                if (word & 0x8080808080808080ULL) break;
-                i += 8;
-            }
-            if (i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0x80) --i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF) {
-            pending_ = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            pending_ = 2;
-            if (b == 0xE0) lowest_ = 0xA0;
-            if (b == 0xED) highest_ = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            pending_ = 3;
-            if (b == 0xF0) lowest_ = 0x90;
-            if (b == 0xF4) highest_ = 0x8F;
-        } else {
-            valid_ = false;
-        }
-    }
-}
-
-void AppendUtf8(char32_t code, std::string &out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 std::size_t ReplaceUnshowable(std::string &text) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "index/text/Utf8.h"
+
 namespace quorvel::html5 {
 
 // An encoding name the C library does not know, or one that does not keep ASCII as ASCII (which no
@@ -43,23 +45,6 @@ private:
     bool utf8_ = false;
     void *iconv_ = nullptr;  // iconv_t, kept out of the header
 };
-
-// Checks bytes given in pieces for being well-formed UTF-8 (a sequence may be cut between pieces).
-class Utf8Check {
-public:
-    void Feed(std::string_view bytes);
-    // True once all pieces are given when all of them were UTF-8.
-    bool Valid() const { return valid_ && pending_ == 0; }
-
-private:
-    bool valid_ = true;
-    int pending_ = 0;              // continuation bytes still expected
-    unsigned char lowest_ = 0x80;  // bounds of the next continuation byte (overlongs, surrogates, range)
-    unsigned char highest_ = 0xBF;
-};
-
-// Appends the UTF-8 for code.
-void AppendUtf8(char32_t code, std::string &out);
 
 // Reads HTML text of the index (raw bytes and character references) into UTF-8.
 class ValueDecoder {

@@ -2,40 +2,15 @@
 
 #include <algorithm>
 
+#include "index/text/Ascii.h"
+#include "index/text/ScriptScheme.h"
+
 namespace quorvel::html5 {
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(text[i]) != prefix[i]) return false;
-    }
-    return true;
-}
-
-bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
-
-bool IsSchemeByte(char c) {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '+' || c == '-' ||
-           c == '.';
-}
-
-bool RunsScript(std::string_view url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos || colon > 10) return false;
-    std::string scheme;
-    for (const char c : url.substr(0, colon)) {
-        if (!IsSchemeByte(c)) return false;
-        scheme += Lower(c);
-    }
-    return scheme == "javascript" || scheme == "vbscript" || scheme == "data";
+    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Bytes a URL written in a page should not hold as they are.
@@ -62,7 +37,7 @@ std::optional<std::string> WebHref(std::string_view target) {
     std::size_t last = url.size();
     while (last > first && static_cast<unsigned char>(url[last - 1]) <= 0x20) --last;
     std::string_view rest = std::string_view(url).substr(first, last - first);
-    if (rest.empty() || RunsScript(rest)) return std::nullopt;
+    if (rest.empty() || IsScriptUrl(rest)) return std::nullopt;
 
     for (const std::string_view helpFile : {"mk:@msitstore:", "ms-its:", "its:"}) {
         if (!StartsWithFolded(rest, helpFile)) continue;
@@ -70,7 +45,7 @@ std::optional<std::string> WebHref(std::string_view target) {
         if (page == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(page + 2);
         while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
-        if (rest.empty() || RunsScript(rest)) return std::nullopt;
+        if (rest.empty() || IsScriptUrl(rest)) return std::nullopt;
         break;
     }
 
@@ -80,8 +55,8 @@ std::optional<std::string> WebHref(std::string_view target) {
     bool fragment = false;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const auto c = static_cast<unsigned char>(rest[i]);
-        const bool strayPercent =
-            c == '%' && !(i + 2 < rest.size() && IsHex(rest[i + 1]) && IsHex(rest[i + 2]));
+        const bool strayPercent = c == '%' && !(i + 2 < rest.size() && IsAsciiHexDigit(rest[i + 1]) &&
+                                                IsAsciiHexDigit(rest[i + 2]));
         if (c == '\\') {
             href += '/';
         } else if (NeedsPercent(c) || strayPercent || (c == '#' && fragment)) {

@@ -6,23 +6,31 @@ namespace quorvel {
 
 namespace {
 
+// The counts of &nbsp; are what existing pages hold; keep them: a topic of a top keyword 3, a keyword
+// on the second level 7 and its topics 11, then eight more each level down.
+constexpr std::size_t kTopTopicIndent = 3;
+constexpr std::size_t kSecondKeywordIndent = 7;
+constexpr std::size_t kSecondTopicIndent = 11;
+constexpr std::size_t kIndentPerLevel = 8;
+constexpr std::string_view kNbsp = "&nbsp;";
+
 // count &nbsp; entities; enough for a topic at the deepest level.
 std::string_view Indent(std::size_t count) {
     static const std::string kRun = [] {
         std::string run;
-        for (std::size_t i = 0; i < 11 + 8 * (kDeepestLevel - 2); ++i) run.append("&nbsp;");
+        for (std::size_t i = 0; i < kSecondTopicIndent + kIndentPerLevel * (kDeepestLevel - 2); ++i)
+            run.append(kNbsp);
         return run;
     }();
-    return std::string_view(kRun).substr(0, std::min(count * 6, kRun.size()));
+    return std::string_view(kRun).substr(0, std::min(count * kNbsp.size(), kRun.size()));
 }
 
-// The counts of &nbsp; (keywords 7, topics 3 and 11, then eight more a level) are what existing pages
-// hold; keep them.
 std::string_view KeywordIndent(std::size_t level) {
-    return Indent(7 + 8 * (std::min(level, kDeepestLevel) - 2));
+    return Indent(kSecondKeywordIndent + kIndentPerLevel * (std::min(level, kDeepestLevel) - 2));
 }
 std::string_view TopicIndent(std::size_t level) {
-    return level <= 1 ? Indent(3) : Indent(11 + 8 * (std::min(level, kDeepestLevel) - 2));
+    return level <= 1 ? Indent(kTopTopicIndent)
+                      : Indent(kSecondTopicIndent + kIndentPerLevel * (std::min(level, kDeepestLevel) - 2));
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "index/page/Ascii.h"
-#include "index/page/CharacterReferences.h"
+#include "index/text/ScriptScheme.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,31 +33,6 @@ char *Reference(char c, char *at) {
 char *Copy(std::string_view bytes, char *at) {
     if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
     return at + bytes.size();
-}
-
-// A decoded character of a target as a browser reads it: -1 for one that can be no part of a scheme
-// (nor of the blanks before it), else its code.
-struct Decoded {
-    int c;
-    std::size_t size;  // bytes of the target it took
-};
-
-// Reads the character at the start of rest, decoding a character reference as the page's tokenizer
-// would. NUL and anything past ASCII decode to characters no scheme holds.
-Decoded DecodeOne(std::string_view rest) {
-    if (rest[0] != '&') return {static_cast<unsigned char>(rest[0]), 1};
-    const std::optional<CharacterReference> reference = ReadCharacterReference(rest);
-    if (!reference) return {'&', 1};
-    const char32_t code = reference->code;
-    return {code >= 1 && code < 0x80 ? static_cast<int>(code) : -1, reference->size};
-}
-
-bool IsSchemeByte(int c) {
-    return c >= 0 && c < 0x80 && (IsAsciiAlnum(static_cast<char>(c)) || c == '+' || c == '-' || c == '.');
-}
-
-bool IsScriptScheme(std::string_view lowerScheme) {
-    return lowerScheme == "javascript" || lowerScheme == "vbscript" || lowerScheme == "data";
 }
 
 }  // namespace
@@ -126,14 +100,19 @@ char *WriteEscaped(std::string_view value, bool inAttribute, char *at) {
     return at;
 }
 
+char *EndValue(std::string_view value, char *at) {
+    return MayLeaveIso2022JpAscii(value) ? Copy(kIso2022JpAscii, at) : at;
+}
+
 char *WritePiece(const PagePiece &piece, char *at) {
     switch (piece.kind) {
         case PieceKind::Markup:
             return Copy(piece.bytes, at);
         case PieceKind::Text:
-            return WriteEscaped(piece.bytes, false, at);
+            return EndValue(piece.bytes, WriteEscaped(piece.bytes, false, at));
         case PieceKind::Target:
-            return IsScriptTarget(piece.bytes) ? at : WriteEscaped(piece.bytes, true, at);
+            return IsScriptTarget(piece.bytes) ? at
+                                               : EndValue(piece.bytes, WriteEscaped(piece.bytes, true, at));
     }
     return at;
 }
@@ -142,38 +121,6 @@ void AppendPiece(std::string &line, const PagePiece &piece) {
     const std::size_t size = line.size();
     line.resize(size + MaxPageSize(piece));
     line.resize(static_cast<std::size_t>(WritePiece(piece, line.data() + size) - line.data()));
-}
-
-bool IsScriptTarget(std::string_view target) {
-    constexpr std::size_t kLongest = 10;  // "javascript"
-    char scheme[kLongest];
-    // Nearly every target starts with plain scheme or path bytes that end in something other than a
-    // reference, a blank or a control; those are settled here, byte by byte, with nothing to decode.
-    std::size_t plain = 0;
-    while (plain < target.size() && plain < kLongest &&
-           IsSchemeByte(static_cast<unsigned char>(target[plain]))) {
-        scheme[plain] = AsciiLower(target[plain]);
-        ++plain;
-    }
-    if (plain == target.size()) return false;
-    const auto stop = static_cast<unsigned char>(target[plain]);
-    if (stop == ':') return IsScriptScheme(std::string_view(scheme, plain));
-    if (stop != '&' && stop > 0x20 && !IsSchemeByte(stop)) return false;
-
-    std::size_t length = 0;
-    bool leading = true;
-    while (!target.empty()) {
-        const Decoded decoded = DecodeOne(target);
-        target.remove_prefix(decoded.size);
-        const int c = decoded.c;
-        if (c == '\t' || c == '\n' || c == '\r') continue;  // the URL parser drops these anywhere
-        if (leading && c >= 0 && c <= 0x20) continue;       // and leading blanks and controls
-        leading = false;
-        if (c == ':') return IsScriptScheme(std::string_view(scheme, length));
-        if (!IsSchemeByte(c) || length == kLongest) return false;
-        scheme[length++] = AsciiLower(static_cast<char>(c));  // a scheme byte is ASCII
-    }
-    return false;
 }
 
 }  // namespace quorvel

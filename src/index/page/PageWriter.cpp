@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "index/text/ScriptScheme.h"
+
 namespace quorvel {
 
 PageWriter::PageWriter(ByteSink &out) : out_(out), block_(std::make_unique_for_overwrite<char[]>(kBlock)) {}
@@ -43,6 +45,10 @@ void PageWriter::WriteLongLine(std::initializer_list<PagePiece> pieces) {
             at = piece.kind == PieceKind::Markup ? std::copy(slice.begin(), slice.end(), at)
                                                  : WriteEscaped(slice, piece.kind == PieceKind::Target, at);
             used_ = static_cast<std::size_t>(at - block_.get());
+        }
+        if (piece.kind != PieceKind::Markup) {
+            char *at = Room(kIso2022JpAscii.size());
+            used_ = static_cast<std::size_t>(EndValue(piece.bytes, at) - block_.get());
         }
     }
     char *at = Room(kLineEnd.size());

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "index/page/ByteSink.h"
+#include "index/files/ByteSink.h"
 #include "index/page/PagePiece.h"
 
 namespace quorvel {
@@ -25,8 +25,7 @@ public:
 // Writes each line followed by CR LF.
 class PageWriter final : public PageLineSink {
 public:
-    // Big enough to keep system calls rare, small enough to stay in cache. Reading uses the same size.
-    static constexpr std::size_t kBlock = 256 * 1024;
+    static constexpr std::size_t kBlock = kBlockSize;
 
     explicit PageWriter(ByteSink &out);
 

@@ -25,9 +25,10 @@ inline constexpr std::string_view kNoEntriesWarning = "no entries found; the pag
 // Index values longer than this are cut in messages.
 inline constexpr std::size_t kShownValueBytes = 80;
 
-// text made safe to print on a terminal: control characters as \n, \r, \t or \xHH, so that no byte
-// of an index can move the cursor, change colours or start a line of its own; cut after limit bytes,
-// at a character boundary, with "…".
+// text made safe to print on a terminal: control characters (C0, DEL, and C1 whether written as UTF-8
+// or as a lone byte) as \n, \r, \t or \xHH, so that no byte of an index or of a name the user typed
+// can move the cursor, change colours or start a line of its own; other bytes stay as they are. Cut
+// after limit bytes, at a character boundary, with "…".
 std::string Printable(std::string_view text, std::size_t limit = std::string_view::npos);
 
 }  // namespace quorvel

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "index/page/Ascii.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel {
 
@@ -45,13 +45,15 @@ bool HoldsSeeAlso(std::string_view bytes) {
         std::memcpy(&sixteen, p + at, sizeof sixteen);
         return sixteen;
     };
+    // The three loads start at i, i + 1 and i + 2, sixteen bytes each.
+    constexpr std::size_t kReach = 2 + sizeof(Bytes16);
     std::size_t i = 0;
-    for (; i + 18 <= n; i += 16) {
+    for (; i + kReach <= n; i += sizeof(Bytes16)) {
         const Bytes16 hits = (load(i) == ' ') & ((load(i + 1) | 0x20) == 'a') & ((load(i + 2) | 0x20) == 'l');
         std::uint64_t halves[2];
         std::memcpy(halves, &hits, sizeof halves);
         if ((halves[0] | halves[1]) == 0) continue;
-        for (std::size_t k = 0; k < 16; ++k) {
+        for (std::size_t k = 0; k < sizeof(Bytes16); ++k) {
             if (matchesAround(i + k)) return true;
         }
     }

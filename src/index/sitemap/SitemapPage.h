@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "index/page/ByteSink.h"
+#include "index/files/ByteSink.h"
 #include "index/page/ClassicPage.h"
 #include "index/page/PageWriter.h"
 #include "index/sitemap/SitemapReader.h"

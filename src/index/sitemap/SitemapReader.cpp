@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "index/page/Ascii.h"
 #include "index/page/ClassicPage.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel {
 
@@ -220,18 +220,39 @@ void SitemapReader::CloseObject() {
 
 void SitemapReader::EmitEntry(bool last) {
     const std::span<const Param> params(params_.data(), paramCount_);
+    const Param *keyword = continued_ ? nullptr : FindKeyword(params);
+    const Pairing pairing = PairNamesWithLinks(params, keyword);
+    if (names_.empty()) {
+        ReportNoKeyword(last, pairing.merged, params.size());
+        paramCount_ = paramBytes_ = 0;
+        return;
+    }
+    // Locals after the last name of a Local-first object: at the end they are that name's; in a part,
+    // they wait for the next name unless there are too many to keep.
+    const bool keepHeld = !last && pairing.held > 0 && pairing.held < kPartParams / 2;
+    if (!keepHeld) names_.back().links += pairing.held;
 
-    // The keyword: a Keyword parameter wherever it stands, else the first Name.
+    const SitemapEntry entry = ComposeEntry(last);
+    if (!continued_ && entry.keyword.empty() && !entry.target && topics_.empty() && seeAlso_.empty() &&
+        last) {
+        if (!pairing.merged) PassOver(objectLine_, "object with no keyword passed over");
+        return;
+    }
+    sink_.OnEntry(entry);
+    if (!last) CarryToNextPart(entry, keepHeld ? pairing.lastNamed : paramCount_);
+}
+
+const SitemapReader::Param *SitemapReader::FindKeyword(std::span<const Param> params) const {
     const auto isKind = [](ParamKind kind) {
         return [kind](const Param &param) { return param.kind == kind; };
     };
-    const Param *keyword = nullptr;
-    if (!continued_) {
-        auto found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Keyword));
-        if (found == params.end())
-            found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Name));
-        keyword = found == params.end() ? nullptr : &*found;
-    }
+    auto found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Keyword));
+    if (found == params.end()) found = std::find_if(params.begin(), params.end(), isKind(ParamKind::Name));
+    return found == params.end() ? nullptr : &*found;
+}
+
+SitemapReader::Pairing SitemapReader::PairNamesWithLinks(std::span<const Param> params,
+                                                         const Param *keyword) {
     const auto named = [keyword](const Param &param) {
         return &param == keyword || param.kind == ParamKind::Name;
     };
@@ -249,22 +270,20 @@ void SitemapReader::EmitEntry(bool last) {
     links_.clear();
     seeAlso_.clear();
     if (carriedName_) names_.push_back({*carriedName_, 0, 0, false, carriedLinks_});
-    std::size_t held = 0;       // Locals at the end of links_ still waiting for their name
-    std::size_t lastNamed = 0;  // index in params of the param after the last name
-    bool merged = false;
+    Pairing pairing;  // held: Locals at the end of links_; lastNamed: index in params after the last name
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Param &param = params[i];
         if (named(param)) {
-            names_.push_back({param.value, links_.size() - held, held, &param == keyword});
-            held = 0;
-            lastNamed = i + 1;
+            names_.push_back({param.value, links_.size() - pairing.held, pairing.held, &param == keyword});
+            pairing.held = 0;
+            pairing.lastNamed = i + 1;
             continue;
         }
         switch (param.kind) {
             case ParamKind::Local:
                 links_.push_back(param.value);
                 if (localFirst_ || names_.empty()) {
-                    ++held;
+                    ++pairing.held;
                 } else {
                     ++names_.back().links;
                 }
@@ -276,30 +295,27 @@ void SitemapReader::EmitEntry(bool last) {
                 seeAlso_.push_back(param.value);
                 break;
             case ParamKind::Merge:
-                merged = true;
+                pairing.merged = true;
                 PassOver(param.line, "Merge \"", param.value, "\" not followed");
                 break;
             case ParamKind::Name:
                 break;
         }
     }
-    if (names_.empty()) {
-        if (last || !continued_) {
-            if (!last) {
-                Warn(objectLine_, "object with no keyword in its first " + std::to_string(params.size()) +
-                                      " parameters: those were passed over");
-            } else if (!merged) {
-                PassOver(objectLine_, "object with no keyword passed over");
-            }
-        }
-        paramCount_ = paramBytes_ = 0;
-        return;
-    }
-    // Locals after the last name of a Local-first object: at the end they are that name's; in a part,
-    // they wait for the next name unless there are too many to keep.
-    const bool keepHeld = !last && held > 0 && held < kPartParams / 2;
-    if (!keepHeld) names_.back().links += held;
+    return pairing;
+}
 
+void SitemapReader::ReportNoKeyword(bool last, bool merged, std::size_t params) {
+    if (!last && continued_) return;
+    if (!last) {
+        Warn(objectLine_, "object with no keyword in its first " + std::to_string(params) +
+                              " parameters: those were passed over");
+    } else if (!merged) {
+        PassOver(objectLine_, "object with no keyword passed over");
+    }
+}
+
+SitemapEntry SitemapReader::ComposeEntry(bool last) {
     SitemapEntry entry;
     entry.level = objectLevel_;
     entry.continued = continued_;
@@ -334,15 +350,10 @@ void SitemapReader::EmitEntry(bool last) {
     std::erase(seeAlso_, entry.keyword);
     entry.topics = topics_;
     entry.seeAlso = seeAlso_;
+    return entry;
+}
 
-    if (!continued_ && entry.keyword.empty() && !entry.target && topics_.empty() && seeAlso_.empty() &&
-        last) {
-        if (!merged) PassOver(objectLine_, "object with no keyword passed over");
-        return;
-    }
-    sink_.OnEntry(entry);
-    if (last) return;
-
+void SitemapReader::CarryToNextPart(const SitemapEntry &entry, std::size_t firstKept) {
     // The next part goes on from here: the keyword is given, and the last name may get more links.
     if (!continued_) keyword_.assign(entry.keyword);
     continued_ = true;
@@ -351,7 +362,7 @@ void SitemapReader::EmitEntry(bool last) {
     std::string carried(lastName.text);
     carriedName_ = std::move(carried);
     carriedLinks_ = given;
-    KeepForNextPart(keepHeld ? lastNamed : paramCount_);
+    KeepForNextPart(firstKept);
 }
 
 // Moves the Locals from firstKept on (those still waiting for a name) to the front of the kept

@@ -86,8 +86,27 @@ private:
     void OpenObject(const SitemapTag &tag);
     void AddParam(const SitemapTag &tag);
     void CloseObject();
+    // How the parameters of a part paired up: Locals still waiting for a name at the end, where the
+    // parameters after the last name begin, and whether a Merge was among them.
+    struct Pairing {
+        std::size_t held = 0;
+        std::size_t lastNamed = 0;
+        bool merged = false;
+    };
+
     // Gives the parameters kept so far as an entry, or as the next part of one unless last.
     void EmitEntry(bool last);
+    // The keyword parameter of a first part: a Keyword wherever it stands, else the first Name.
+    const Param *FindKeyword(std::span<const Param> params) const;
+    // Fills names_, links_ and seeAlso_ from the part's parameters.
+    Pairing PairNamesWithLinks(std::span<const Param> params, const Param *keyword);
+    // Says what is lost of an object that gave no name.
+    void ReportNoKeyword(bool last, bool merged, std::size_t params);
+    // The entry names_ and links_ make; the last name of a part that is not the last keeps its links
+    // for the next part.
+    SitemapEntry ComposeEntry(bool last);
+    // Keeps what the next part of the object goes on from.
+    void CarryToNextPart(const SitemapEntry &entry, std::size_t firstKept);
     void KeepForNextPart(std::size_t firstKept);
     // Something of the index is lost or read otherwise than written.
     void Warn(std::uint64_t line, std::string_view what, std::string_view value = {},

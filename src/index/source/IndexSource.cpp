@@ -4,20 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <istream>
 #include <memory>
 
-#include "index/page/OutputFile.h"
-#include "index/page/PageWriter.h"
+#include "index/files/ByteSink.h"
+#include "index/files/ScratchFile.h"
+#include "index/files/WriteAll.h"
 
 namespace quorvel {
 
 namespace {
 
-// Pieces as large as the page writer's blocks: system calls stay rare and the buffer stays in cache.
-constexpr std::size_t kChunkSize = PageWriter::kBlock;
+constexpr std::size_t kChunkSize = kBlockSize;
 
 std::string ErrnoText(int error) {
     return std::strerror(error);
@@ -32,12 +33,9 @@ void ReadDescriptorChunks(int fd, const std::string &name, const ChunkConsumer &
     auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
     // pread, so that reading again needs no seek and no second descriptor.
     for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(fd, buffer.get(), kChunkSize, offset);
+        const ssize_t got = RetryOnInterrupt([&] { return ::pread(fd, buffer.get(), kChunkSize, offset); });
         if (got == 0) return;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw IndexReadError(name, ErrnoText(errno));
-        }
+        if (got < 0) throw IndexReadError(name, ErrnoText(errno));
         offset += got;
         if (!consume(std::string_view(buffer.get(), static_cast<std::size_t>(got)))) return;
     }
@@ -68,10 +66,36 @@ void FileSource::Read(const ChunkConsumer &consume) const {
 }
 
 StreamSource::StreamSource(std::istream &in, std::string name)
-    : in_(in), name_(std::move(name)), scratch_(OpenScratchFile()) {}
+    : in_(&in), name_(std::move(name)), scratch_(OpenScratchFile()) {}
+
+StreamSource::StreamSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+    try {
+        scratch_ = OpenScratchFile();
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
 
 StreamSource::~StreamSource() {
     ::close(scratch_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t StreamSource::ReadMore(char *buffer, std::size_t size) const {
+    if (ended_) return 0;
+    std::size_t got = 0;
+    if (in_ != nullptr) {
+        in_->read(buffer, static_cast<std::streamsize>(size));
+        got = static_cast<std::size_t>(in_->gcount());
+        if (in_->bad()) throw IndexReadError(name_, "read error");
+    } else {
+        const ssize_t done = RetryOnInterrupt([&] { return ::read(fd_, buffer, size); });
+        if (done < 0) throw IndexReadError(name_, ErrnoText(errno));
+        got = static_cast<std::size_t>(done);
+    }
+    ended_ = got == 0;
+    return got;
 }
 
 void StreamSource::Read(const ChunkConsumer &consume) const {
@@ -79,27 +103,37 @@ void StreamSource::Read(const ChunkConsumer &consume) const {
     bool more = true;
     ReadDescriptorChunks(scratch_, name_, [&](std::string_view chunk) { return more = consume(chunk); });
     const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
-    while (more && in_) {
-        in_.read(buffer.get(), static_cast<std::streamsize>(kChunkSize));
-        const auto got = static_cast<std::size_t>(in_.gcount());
+    while (more) {
+        const std::size_t got = ReadMore(buffer.get(), kChunkSize);
         if (got == 0) break;
         const std::string_view chunk(buffer.get(), got);
         Keep(chunk);
         more = consume(chunk);
     }
-    if (in_.bad()) throw IndexReadError(name_, "read error");
 }
 
 void StreamSource::Keep(std::string_view chunk) const {
-    while (!chunk.empty()) {
-        const ssize_t done = ::pwrite(scratch_, chunk.data(), chunk.size(), static_cast<off_t>(kept_));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            throw IndexReadError(name_, ErrnoText(errno));
-        }
-        kept_ += static_cast<std::uint64_t>(done);
-        chunk.remove_prefix(static_cast<std::size_t>(done));
+    if (const int error = WriteAllAt(scratch_, chunk, static_cast<off_t>(kept_)))
+        throw IndexReadError(name_, ErrnoText(error));
+    kept_ += chunk.size();
+}
+
+int OpenInheritedPipe(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;  // FileSource says why
+    struct stat info {};
+    std::array<char, 16> link{};
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const bool anonymous = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) &&
+                           ::readlink(self.c_str(), link.data(), link.size()) > 0 &&
+                           std::string_view(link.data(), link.size()).starts_with("pipe:");
+    if (!anonymous) {
+        ::close(fd);
+        return -1;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 std::string ReadIndexFile(const std::string &path) {

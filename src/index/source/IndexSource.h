@@ -1,8 +1,9 @@
 // Where an index's bytes come from: a file, bytes in memory, a stream such as standard input, or (in
 // chm/) a compiled help file. A conversion may read its index more than once (to resolve cross-
 // references, to recover from markup left open), so every source hands its bytes over from the start
-// each time it is read. Only regular files are opened, so a FIFO, device or socket named by mistake
-// fails at once instead of blocking or never ending.
+// each time it is read. Only regular files are opened as files, so a FIFO, device or socket named by
+// mistake fails at once instead of blocking or never ending; a pipe the shell hands down by name
+// (`<(command)`) is read as a stream, like standard input.
 #pragma once
 
 #include <cstddef>
@@ -92,12 +93,14 @@ private:
     int fd_ = -1;
 };
 
-// A stream that can be read only once, such as standard input. What has been read is kept in an
-// unnamed scratch file, so that reading again costs disk, not memory, however much arrives.
+// A stream that can be read only once, such as standard input or a pipe. What has been read is kept in
+// an unnamed scratch file, so that reading again costs disk, not memory, however much arrives.
 class StreamSource final : public IndexSource {
 public:
     // name is used in errors.
     StreamSource(std::istream &in, std::string name);
+    // Reads the pipe open as fd, which the source closes.
+    StreamSource(int fd, std::string name);
     ~StreamSource() override;
     StreamSource(const StreamSource &) = delete;
     StreamSource &operator=(const StreamSource &) = delete;
@@ -105,13 +108,22 @@ public:
     void Read(const ChunkConsumer &consume) const override;
 
 private:
+    // Reads more of the stream into buffer; 0 once it has ended.
+    std::size_t ReadMore(char *buffer, std::size_t size) const;
     void Keep(std::string_view chunk) const;
 
-    std::istream &in_;
+    std::istream *in_ = nullptr;
+    int fd_ = -1;  // when not reading in_
     std::string name_;
     int scratch_ = -1;
     mutable std::uint64_t kept_ = 0;  // reading only ever adds to what is kept
+    mutable bool ended_ = false;
 };
+
+// The pipe path names when it is an anonymous one handed down by the shell (/dev/fd/N, as
+// `<(command)` gives), open for reading; else -1. A FIFO that has a name in a folder is no such pipe:
+// it is refused like anything else that is not a regular file.
+int OpenInheritedPipe(const std::string &path);
 
 // Reads the descriptor from its start, in pieces, until it ends or consume returns false. name is used
 // in errors.

@@ -1,8 +1,8 @@
-#include "index/page/CharacterReferences.h"
+#include "index/text/CharacterReferences.h"
 
 #include <algorithm>
 
-#include "index/page/Ascii.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel {
 
@@ -70,7 +70,7 @@ constexpr NamedReference kNamed[] = {
 };
 
 bool IsDigit(char c, bool hex) {
-    return IsAsciiDigit(c) || (hex && AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
+    return hex ? IsAsciiHexDigit(c) : IsAsciiDigit(c);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // Where page bytes go: a file, standard output, or a string held in memory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quorvel {
+
+// The size of the pieces files are written and read in: big enough to keep system calls rare, small
+// enough to stay in cache.
+inline constexpr std::size_t kBlockSize = 256 * 1024;
 
 class ByteSink {
 public:

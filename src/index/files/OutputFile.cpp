@@ -1,4 +1,4 @@
-#include "index/page/OutputFile.h"
+#include "index/files/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include "index/files/SignalsHeld.h"
+#include "index/files/WriteAll.h"
 
 namespace quorvel {
 
@@ -43,17 +47,23 @@ bool SameFile(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// ".NAME.XXXXXX" beside NAME: hidden, and recognisably ours should a kill land in the instant it exists.
+// Random letters in a temporary name, and how many names are tried before giving up.
+constexpr std::size_t kRandomLetters = 8;
+constexpr int kNameAttempts = 100;
+// What of NAME_MAX a temporary name needs beside the target's name: two dots, the letters, and spare.
+constexpr std::size_t kTemporaryNameRoom = 16;
+
+// ".NAME.XXXXXXXX" beside NAME: hidden, and recognisably ours should a kill land in the instant it exists.
 std::string TemporaryName(const std::string &name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::array<unsigned char, 8> random{};
+    std::array<unsigned char, kRandomLetters> random{};
     if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
         const auto mix = static_cast<unsigned long>(::getpid()) ^ reinterpret_cast<std::uintptr_t>(&random);
         for (std::size_t i = 0; i < random.size(); ++i)
             random[i] = static_cast<unsigned char>(mix >> (i * 5));
     }
     std::string temp(1, '.');
-    temp.append(name, 0, NAME_MAX - 16).push_back('.');
+    temp.append(name, 0, NAME_MAX - kTemporaryNameRoom).push_back('.');
     for (const unsigned char byte : random) temp += kLetters[byte % (sizeof kLetters - 1)];
     return temp;
 }
@@ -68,22 +78,6 @@ int LinkUnnamed(int fd, int folder, const std::string &name) {
 std::string Join(const std::string &folder, const std::string &name) {
     return folder + (folder.back() == '/' ? "" : "/") + name;
 }
-
-// Holds every blockable signal off while a name is briefly in the folder that must not stay there.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        ::sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &saved_);
-    }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    SignalsHeld(const SignalsHeld &) = delete;
-    SignalsHeld &operator=(const SignalsHeld &) = delete;
-
-private:
-    sigset_t saved_{};
-};
 
 // Named files to remove should a fatal signal end the process: a few slots, written before they are
 // armed so that a handler never sees half a path.
@@ -213,6 +207,11 @@ bool OutputTarget::IsSameFileAs(const std::string &otherPath) const {
     return exists_ && ::stat(otherPath.c_str(), &other) == 0 && SameFile(other, status_);
 }
 
+bool OutputTarget::IsSameFileAs(int fd) const {
+    struct stat other {};
+    return exists_ && ::fstat(fd, &other) == 0 && SameFile(other, status_);
+}
+
 void OutputTarget::ApplyOwnerAndMode(int fd) const {
     if (!exists_) return;
     // Only root may give a file away; anyone may keep the group if they belong to it.
@@ -256,7 +255,7 @@ void OutputFile::Discard() {
 
 // For file systems without unnamed files; the name is removed on failure and on fatal signals.
 void OutputFile::OpenNamedTemporary() {
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
         const std::string name = TemporaryName(target_.Name());
         SignalsHeld held;  // the name and its slot appear together
         fd_ = ::openat(target_.Folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -271,14 +270,7 @@ void OutputFile::OpenNamedTemporary() {
 }
 
 void OutputFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd_, bytes.data(), bytes.size());
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
+    if (const int error = WriteAll(fd_, bytes)) Fail(error);
 }
 
 void OutputFile::Commit() {
@@ -299,7 +291,7 @@ void OutputFile::CommitUnnamed() {
         if (errno != EEXIST) Fail(errno);
     }
     std::string temp;
-    for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+    for (int attempt = 0; attempt < kNameAttempts && temp.empty(); ++attempt) {
         const std::string candidate = TemporaryName(name);
         if (LinkUnnamed(fd_, folder, candidate) == 0)
             temp = candidate;
@@ -337,13 +329,18 @@ void OutputFile::Fail(int error) const {
     throw OutputFileError(target_.Path(), ErrnoText(error));
 }
 
-// ---- signals and scratch files ----
+// ---- signals ----
 
 void RemoveOutputLeftoversOnFatalSignals() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+    // Every signal whose default ends the process and that comes from outside it (a crash is left to
+    // the kernel: no code can be trusted to run in a process that faulted).
+    std::vector<int> signals{SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU,  SIGALRM,
+                             SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    for (const int signal : signals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0) continue;
         if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
@@ -353,22 +350,6 @@ void RemoveOutputLeftoversOnFatalSignals() {
         action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
         ::sigaction(signal, &action, nullptr);
     }
-}
-
-int OpenScratchFile() {
-    const char *tmpdir = std::getenv("TMPDIR");
-    const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-
-    std::string pattern = folder + "/.quorvel-XXXXXX";
-    {
-        SignalsHeld held;  // named only for the moment between these two calls
-        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(pattern.c_str());
-    }
-    if (fd < 0) throw OutputFileError(folder, ErrnoText(errno));
-    return fd;
 }
 
 }  // namespace quorvel

@@ -2,9 +2,11 @@
 // up, so its rules for symbolic links (fs.protected_symlinks and the like) apply; all later steps work
 // from the folder it led to, never from the path again. Only a regular file is replaced: a device, FIFO,
 // socket or folder is refused. New content goes to an unnamed file (O_TMPFILE) in the target's folder,
-// which is named and renamed over the target, with signals held, only once it is complete: no failure,
-// signal or kill leaves a temporary file or a damaged target behind. Where the file system has no
-// unnamed files, a hidden named one is used and removed on failure (and on fatal signals, see below).
+// which is named and renamed over the target, with signals held, only once it is complete: no failure
+// or signal leaves a temporary file or a damaged target behind. Only SIGKILL (or a crash) in the instant
+// between naming the complete file and renaming it over an existing target can leave it, complete, under
+// its hidden name. Where the file system has no unnamed files, a hidden named one is used, removed on
+// failure and on signals from outside (see below), but left by SIGKILL or a crash.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "index/Convert.h"
+#include "index/files/ByteSink.h"
 
 namespace quorvel {
 
@@ -43,7 +45,9 @@ public:
     // Whether a regular file was there before; Status() describes it then.
     bool Exists() const { return exists_; }
     const struct stat &Status() const { return status_; }
+    // Whether the file otherPath leads to (links followed), or the file open as fd, is the target.
     bool IsSameFileAs(const std::string &otherPath) const;
+    bool IsSameFileAs(int fd) const;
 
     // Gives a replacement the existing file's owner and group where this process may set them, and its
     // permission bits without set-user-ID and set-group-ID. A new file keeps the mode it was made with.
@@ -89,14 +93,11 @@ private:
     int leftover_ = -1;  // the named file's slot for removal on a fatal signal
 };
 
-// Until the process ends, a fatal signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ) first
-// removes the named temporary files of unfinished OutputFiles, then ends the process as
-// the signal would have. Signals the process ignores or handles stay as they are. For programs that
+// Until the process ends, a signal from outside whose default ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, the real-time ones and the like) first
+// removes the named temporary files of unfinished OutputFiles, then ends the process as the signal
+// would have. Signals the process ignores or handles stay as they are. For programs that
 // own their signals; the unnamed file needs none of this.
 void RemoveOutputLeftoversOnFatalSignals();
-
-// An unnamed read-write file in $TMPDIR (or /tmp) for data that must be read more than once; it
-// disappears when the descriptor is closed. Throws OutputFileError naming the folder.
-int OpenScratchFile();
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace quorvel {
@@ -17,14 +18,32 @@ constexpr char AsciiUpper(char c) {
 constexpr bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
+constexpr bool IsAsciiAlpha(char c) {
+    return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z';
+}
 constexpr bool IsAsciiAlnum(char c) {
-    return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z');
+    return IsAsciiDigit(c) || IsAsciiAlpha(c);
+}
+constexpr bool IsAsciiHexDigit(char c) {
+    return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
 }
 
 // lower must be in lower case already.
 constexpr bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lower) {
     return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
                                                      [](char a, char b) { return AsciiLower(a) == b; });
+}
+
+// a and b are the same but for the letter case of ASCII letters.
+constexpr bool EqualsAsciiFolded(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+inline std::string AsciiLowered(std::string_view text) {
+    std::string lowered(text);
+    for (char &c : lowered) c = AsciiLower(c);
+    return lowered;
 }
 
 }  // namespace quorvel

@@ -1,0 +1,86 @@
+# Keeps the include graph as CONTRIBUTING.md draws it: run with -DSOURCE_DIR=<repository> -P.
+# - each layer of src/index includes only its own folder and the layers below it; folders of one
+#   rank sit side by side and never include each other;
+# - src/index includes nothing of Qt, the window or the converter;
+# - the window and the converter reach the core only through its entry points and its bottom layers;
+# - project headers are included by their path from src/, never by a bare name.
+
+# Rank of each part of the core, bottom first. "Convert" stands for the files in src/index itself.
+set(rank_text 0)
+set(rank_files 1)
+set(rank_page 2)
+set(rank_source 2)
+set(rank_exact 3)
+set(rank_sitemap 3)
+set(rank_html5 4)
+set(rank_Convert 5)
+set(rank_chm 6)
+
+# What the window, the About window and the converter may include of the core.
+set(shell_allowed "^index/(Convert\\.h|chm/OpenIndex\\.h|text/|files/|page/|source/)")
+
+set(problems "")
+
+function(part_of path out)
+  if(path MATCHES "^index/([a-z0-9]+)/")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  elseif(path MATCHES "^index/[^/]+$")
+    set(${out} Convert PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+foreach(source ${sources})
+  file(STRINGS ${SOURCE_DIR}/src/${source} lines REGEX "^[ \t]*#[ \t]*include")
+  part_of(${source} from)
+  foreach(line ${lines})
+    if(line MATCHES "#[ \t]*include[ \t]*<(Q[^>]*)>" AND source MATCHES "^index/")
+      list(APPEND problems "src/${source}: the core includes Qt (<${CMAKE_MATCH_1}>)")
+      continue()
+    endif()
+    if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(included ${CMAKE_MATCH_1})
+    if(included MATCHES "\\.moc$")
+      continue()
+    endif()
+    if(NOT included MATCHES "/")
+      list(APPEND problems "src/${source}: \"${included}\" is included by a bare name, not by its path from src/")
+      continue()
+    endif()
+    part_of(${included} to)
+    if(source MATCHES "^index/")
+      if(NOT included MATCHES "^index/")
+        list(APPEND problems "src/${source}: the core includes \"${included}\"")
+      elseif(NOT from STREQUAL to AND NOT rank_${to} LESS rank_${from})
+        list(APPEND problems "src/${source}: ${from} includes \"${included}\", a layer not below it")
+      endif()
+    elseif(included MATCHES "^index/" AND NOT included MATCHES "${shell_allowed}")
+      list(APPEND problems "src/${source}: reaches past the core's entry points to \"${included}\"")
+    endif()
+  endforeach()
+endforeach()
+
+# The converter and the fuzzers convert only through the entry point.
+file(GLOB fuzzers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/fuzz/fuzz_convert.cpp ${SOURCE_DIR}/fuzz/fuzz_sitemap.cpp)
+foreach(source ${fuzzers})
+  file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"index/")
+  foreach(line ${lines})
+    if(line MATCHES "\"(index/[^\"]+)\"")
+      set(included ${CMAKE_MATCH_1})
+      if(NOT included MATCHES "${shell_allowed}")
+        list(APPEND problems "${source}: reaches past the core's entry points to \"${included}\"")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Include rules broken:\n  ${text}")
+endif()
+list(LENGTH sources count)
+message(STATUS "Include rules hold in ${count} files")
