@@ -25,7 +25,8 @@ namespace {
 constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
     "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] "
-    "[--encoding=NAME] [--verbose] [--index NAME] [--topics DIR [--force]] INDEX";
+    "[--encoding=NAME] [--lang=TAG] [--order=language|index] [--verbose] [--index NAME] [--topics DIR "
+    "[--force]] INDEX";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
@@ -55,7 +56,19 @@ file (.chm, known by its first bytes): its keyword index is read.
                        character references up to &yuml; then stand for its
                        bytes, as some tools wrote them (default: the charset
                        the index declares, else windows-1252; --verbose says
-                       which was used)
+                       which was used); an encoding guessed from the
+                       text of an index that declares none is always told
+      --lang=TAG       for html5: the language of the index (a BCP 47 tag:
+                       en, de, sv, ru, ja, ...) when its header does not say;
+                       it gives the page's lang, the keywords' order and the
+                       letter groups (default: the root order of Unicode)
+      --order=ORDER    for html5: the order of the keywords:
+                         language  (the default) as the index's language
+                                   sorts them, sub-keywords under their
+                                   keyword, each keyword once with all its
+                                   topics
+                         index     as the index lists them; a keyword
+                                   repeated in a row is made one
       --verbose        report on standard error, by line, also what the
                        sitemap reader passed over: Merge references, objects
                        with nothing usable, unbalanced lists (what is lost or
@@ -79,6 +92,9 @@ struct Options {
     PageFormat format = PageFormat::Classic;
     bool verbose = false;
     std::optional<std::string> encoding;
+    std::optional<std::string> language;
+    KeywordOrder order = KeywordOrder::Language;
+    bool orderGiven = false;
     std::optional<std::string> indexName;  // in a compiled help file
     std::optional<std::string> topics;
     bool force = false;
@@ -101,6 +117,22 @@ int Flushed(std::ostream &out, std::ostream &err) {
     if (out.flush()) return kExitOk;
     err << kProgram << ": write error\n";
     return kExitFailure;
+}
+
+// Letters, digits and hyphens in parts of 1 to 8, as BCP 47 tags are spelt.
+bool IsLanguageTag(std::string_view tag) {
+    std::size_t part = 0;
+    for (const char c : tag) {
+        if (c == '-' || c == '_') {
+            if (part == 0) return false;
+            part = 0;
+        } else if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9')) {
+            if (++part > 8) return false;
+        } else {
+            return false;
+        }
+    }
+    return part != 0;
 }
 
 int UsageError(std::ostream &err, const std::string &problem) {
@@ -141,7 +173,8 @@ void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostre
                                                     ? std::make_unique<StreamSource>(in, options.index)
                                                     : chm::OpenIndex(options.index, options.indexName);
     WarningPrinter printer(err, options.index, options.verbose);
-    quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding},
+    quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding,
+                      options.language, options.order},
                      *source, out, &printer);
 }
 
@@ -155,13 +188,15 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     argv.push_back(nullptr);
     const int argc = static_cast<int>(storage.size());
 
-    enum { kVersion = 256, kReader, kVerbose, kIndex, kTopics, kForce, kFormat, kEncoding };
+    enum { kVersion = 256, kReader, kVerbose, kIndex, kTopics, kForce, kFormat, kEncoding, kLang, kOrder };
     static const option kLongOptions[] = {
         {"title", required_argument, nullptr, 't'},
         {"output", required_argument, nullptr, 'o'},
         {"reader", required_argument, nullptr, kReader},
         {"format", required_argument, nullptr, kFormat},
         {"encoding", required_argument, nullptr, kEncoding},
+        {"lang", required_argument, nullptr, kLang},
+        {"order", required_argument, nullptr, kOrder},
         {"verbose", no_argument, nullptr, kVerbose},
         {"index", required_argument, nullptr, kIndex},
         {"topics", required_argument, nullptr, kTopics},
@@ -213,6 +248,21 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
             case kEncoding:
                 options.encoding = optarg;
                 break;
+            case kLang:
+                if (!IsLanguageTag(optarg))
+                    return UsageError(
+                        err, "invalid language tag '" + std::string(optarg) + "' (such as en, de-CH, ja)");
+                options.language = optarg;
+                break;
+            case kOrder:
+                if (std::string_view(optarg) == "language" || std::string_view(optarg) == "index") {
+                    options.order =
+                        std::string_view(optarg) == "index" ? KeywordOrder::Index : KeywordOrder::Language;
+                    options.orderGiven = true;
+                } else {
+                    return UsageError(err, "invalid order '" + std::string(optarg) + "' (language or index)");
+                }
+                break;
             case kIndex:
                 options.indexName = optarg;
                 break;
@@ -243,6 +293,8 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     if (html5 && options.reader == IndexReader::Exact)
         return UsageError(err, "--format=html5 reads with the sitemap reader, not --reader=exact");
     if (options.encoding && !html5) return UsageError(err, "--encoding is for --format=html5");
+    if (options.language && !html5) return UsageError(err, "--lang is for --format=html5");
+    if (options.orderGiven && !html5) return UsageError(err, "--order is for --format=html5");
     if (options.encoding) {
         try {
             const html5::Codec known(*options.encoding);

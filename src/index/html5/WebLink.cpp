@@ -44,7 +44,34 @@ bool NeedsPercent(unsigned char c) {
            c == '|' || c == '^';
 }
 
+std::string_view BaseName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
 }  // namespace
+
+bool OnlyWorksLocally(std::string_view target, std::string_view ownHelpFile) {
+    while (!target.empty() && static_cast<unsigned char>(target.front()) <= 0x20) target.remove_prefix(1);
+    const auto drive = [](std::string_view t) {
+        return t.size() >= 3 && ((t[0] | 0x20) >= 'a' && (t[0] | 0x20) <= 'z') && t[1] == ':' &&
+               (t[2] == '\\' || t[2] == '/');
+    };
+    if (drive(target) || target.starts_with("\\\\") || StartsWithFolded(target, "file:")) return true;
+    for (const std::string_view helpFile : {"mk:@msitstore:", "ms-its:", "its:"}) {
+        if (!StartsWithFolded(target, helpFile)) continue;
+        const std::size_t page = target.find("::");
+        if (page == std::string_view::npos || ownHelpFile.empty()) return false;
+        const std::string_view file = target.substr(helpFile.size(), page - helpFile.size());
+        return !SameFolded(BaseName(file), BaseName(ownHelpFile));
+    }
+    return false;
+}
 
 std::optional<std::string> WebHref(std::string_view target) {
     // Most targets are plain relative paths that need nothing.
