@@ -319,8 +319,9 @@ private:
     // Topics in order, a target met before left out (a topic with none, by its name).
     void AddTopics(std::vector<KeywordTopic> &topics) {
         for (KeywordTopic &topic : topics) {
-            std::string seen = topic.target ? "L" + *topic.target : "T" + topic.title;
-            if (seenTargets_.insert(std::move(seen)).second) keyword_.topics.push_back(std::move(topic));
+            // By fingerprint: two targets sharing one would only lose a topic once in 2^64.
+            const std::uint64_t seen = topic.target ? Fingerprint(*topic.target) : ~Fingerprint(topic.title);
+            if (seenTargets_.insert(seen).second) keyword_.topics.push_back(std::move(topic));
         }
     }
 
@@ -388,8 +389,10 @@ private:
             id = std::move(anchor->second);
             anchor->second.clear();
         } else {
-            id = ids_.Allocate(Slug(k.text));
+            id = KeywordId(level, k.text);
         }
+        idPath_[level] = id;
+        siblingIds_[level].clear();
 
         std::optional<std::string> href = Href(k.target);
         std::size_t firstTopic = 0;
@@ -453,6 +456,18 @@ private:
         }
     }
 
+    // A keyword's id: its slug at the top (unique among all), else its parent's id, '.', its own slug
+    // (unique among its siblings). No slug holds a '.', so ids of different parents never meet, and
+    // only the top level needs remembering, whatever the size of the index.
+    std::string KeywordId(std::size_t level, std::string_view text) {
+        if (level == 1) return ids_.Allocate(Slug(text));
+        std::unordered_set<std::string> &siblings = siblingIds_[level - 1];
+        const std::string stem = idPath_[level - 1] + "." + Slug(text);
+        std::string id = stem;
+        for (int n = 2; !siblings.insert(id).second; ++n) id = stem + "-" + std::to_string(n);
+        return id;
+    }
+
     void Link(const std::optional<std::string> &href, std::string_view text, std::string_view cls) {
         if (href) {
             out_("<a");
@@ -507,7 +522,7 @@ private:
     std::string pendingPath_;
     KeywordRecord keyword_;
     KeywordRecord incoming_;
-    std::unordered_set<std::string> seenTargets_;
+    std::unordered_set<std::uint64_t> seenTargets_;
     std::unordered_set<std::string> seenSeeAlso_;
 
     std::uint32_t group_ = 0;
@@ -515,6 +530,9 @@ private:
     bool topicsOpen_ = false;
     std::size_t depth_ = 0;
     std::array<bool, kDeepestLevel + 2> subList_{};
+    std::array<std::string, kDeepestLevel + 2> idPath_;  // the ids of the keywords open at each level
+    // Ids given under the keyword open at each level, cleared when the next one opens.
+    std::array<std::unordered_set<std::string>, kDeepestLevel + 2> siblingIds_;
     std::size_t keywords_ = 0;
     std::vector<std::string> localOnly_;
     std::size_t localOnlyCount_ = 0;
@@ -711,7 +729,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
         const std::size_t count = body.LocalOnlyCount();
         warnings->Warn(0, std::to_string(count) + (count == 1 ? " link leads" : " links lead") +
                               " to files only the index's own computer has (a drive or network path, "
-                              "file:, another compiled help file); they are shown without a link" +
+                              "file:, another compiled help file), shown without a link" +
                               (warnings->WantsPassedOver() ? "" : " (--verbose lists them)"));
         if (warnings->WantsPassedOver()) {
             for (const std::string &target : body.LocalOnly())

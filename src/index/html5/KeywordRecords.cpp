@@ -77,7 +77,31 @@ void DecodeRecord(std::string_view bytes, KeywordRecord &record) {
     for (std::string &name : record.seeAlso) in.Text(name);
 }
 
+namespace {
+
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Most texts have nothing to collapse: no blank at either end, no two in a row, only plain spaces.
+bool AlreadyCollapsed(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.front() == ' ' || text.back() == ' ') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') {
+            if (text[i + 1] == ' ') return false;
+        } else if (IsBlankByte(c) || (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string CollapseBlanks(std::string_view text) {
+    if (AlreadyCollapsed(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     bool blank = false;

@@ -97,17 +97,19 @@ void SortedRecords::Add(std::string_view key, std::string_view payload) {
     if (!held_.empty() && arena_.size() + held_.size() * sizeof(Held) + cost > budget_) Spill();
     held_.push_back(
         {arena_.size(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(payload.size())});
-    if (arena_.capacity() < arena_.size() + key.size() + payload.size())
-        arena_.reserve(
-            std::max(arena_.size() + key.size() + payload.size(), std::min(2 * arena_.size(), budget_)));
+    // The whole budget at once: memory is only taken as it is written, and the arena never moves.
+    if (arena_.capacity() < budget_) arena_.reserve(budget_);
     arena_.append(key);
     arena_.append(payload);
 }
 
 void SortedRecords::SortHeld() {
     const char *arena = arena_.data();
+    // Records are held in the order added, so their places in the arena keep equal keys in that order
+    // without the extra memory of a stable sort.
     std::sort(held_.begin(), held_.end(), [arena](const Held &a, const Held &b) {
-        return CompareBytes({arena + a.at, a.keySize}, {arena + b.at, b.keySize}) < 0;
+        const int c = CompareBytes({arena + a.at, a.keySize}, {arena + b.at, b.keySize});
+        return c != 0 ? c < 0 : a.at < b.at;
     });
 }
 

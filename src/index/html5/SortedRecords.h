@@ -15,7 +15,7 @@ namespace quorvel::html5 {
 class SortedRecords {
 public:
     // What the records in memory may take, bookkeeping included, before a run goes to the scratch file.
-    static constexpr std::size_t kDefaultBudget = 48u << 20;
+    static constexpr std::size_t kDefaultBudget = 32u << 20;
 
     explicit SortedRecords(std::size_t budget = kDefaultBudget) : budget_(budget) {}
     ~SortedRecords();

@@ -1,5 +1,6 @@
 #include "index/html5/TopicLabels.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "index/html5/KeywordIds.h"
@@ -11,14 +12,15 @@ namespace quorvel::html5 {
 namespace {
 
 // Which labels are empty or met more than once (among themselves, or the keyword's own when taken).
-std::vector<bool> Clashes(const std::vector<std::string> &labels, const std::string &keywordKey,
+std::vector<bool> Clashes(const std::vector<std::string> &labels, std::string_view keyword,
                           bool keywordTaken) {
-    std::unordered_map<std::string, int> seen;
-    for (const std::string &label : labels) ++seen[MatchKey(label)];
+    std::unordered_map<std::string_view, int> seen;
+    seen.reserve(labels.size());
+    for (const std::string &label : labels) ++seen[label];
     std::vector<bool> clash(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const std::string key = MatchKey(labels[i]);
-        clash[i] = key.empty() || seen[key] > 1 || (keywordTaken && key == keywordKey);
+        const std::string &label = labels[i];
+        clash[i] = label.empty() || seen[label] > 1 || (keywordTaken && label == keyword);
     }
     return clash;
 }
@@ -37,11 +39,12 @@ std::string PageName(std::string_view target) {
 std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken,
                                      const std::vector<TopicToLabel> &topics,
                                      const TopicTitleLookup &titles) {
-    const std::string keywordKey = MatchKey(keyword);
     std::vector<std::string> labels;
     labels.reserve(topics.size());
     for (const TopicToLabel &topic : topics) labels.push_back(CollapseBlanks(ReadableTitle(topic.title)));
-    std::vector<bool> clash = Clashes(labels, keywordKey, keywordTaken);
+    std::vector<bool> clash = Clashes(labels, keyword, keywordTaken);
+    if (std::none_of(clash.begin(), clash.end(), [](bool c) { return c; })) return labels;
+    const std::string keywordKey = MatchKey(keyword);
 
     // Known titles, then page names, for the topics whose names do not tell them apart.
     for (int step = 0; step < 2; ++step) {
@@ -63,13 +66,13 @@ std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken
             }
             if (!better.empty()) labels[i] = std::move(better), any = true;
         }
-        if (any) clash = Clashes(labels, keywordKey, keywordTaken);
+        if (any) clash = Clashes(labels, keyword, keywordTaken);
     }
 
     // Numbers for what is still alike: "[1]" alone where the name adds nothing to the keyword.
     std::unordered_map<std::string, int> used;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (!clash[i]) ++used[MatchKey(labels[i])];
+        if (!clash[i]) ++used[labels[i]];
     }
     int number = 0;
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -79,8 +82,8 @@ std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken
         std::string label;
         do {
             label = stem + "[" + std::to_string(++number) + "]";
-        } while (used.contains(MatchKey(label)));
-        ++used[MatchKey(label)];
+        } while (used.contains(label));
+        ++used[label];
         labels[i] = std::move(label);
     }
     return labels;
