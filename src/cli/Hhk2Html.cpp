@@ -59,9 +59,10 @@ file (.chm, known by its first bytes): its keyword index is read.
                        which was used); an encoding guessed from the
                        text of an index that declares none is always told
       --lang=TAG       for html5: the language of the index (a BCP 47 tag:
-                       en, de, sv, ru, ja, ...) when its header does not say;
+                       en, de, sv, ru, ja, ...), over what its header says;
                        it gives the page's lang, the keywords' order and the
-                       letter groups (default: the root order of Unicode)
+                       letter groups (default: the header's language, else
+                       the root order of Unicode)
       --order=ORDER    for html5: the order of the keywords:
                          language  (the default) as the index's language
                                    sorts them, sub-keywords under their

@@ -35,8 +35,6 @@ inline constexpr std::string_view kPageStyle =
     ".index ul ul ul ul ul ul ul{padding-left:0}\n"
     ".index li{margin:.2rem 0}\n"
     ".index>li{margin-top:.6rem}\n"
-    // A long index is laid out only where the reader looks, so that the filter stays quick on any size.
-    ".index>li{content-visibility:auto;contain-intrinsic-size:auto 3.5rem}\n"
     ".index>li>.k,.index>li>a.k{font-weight:600}\n"
     ".topics li::before{content:\"\\2192\\00a0\";color:var(--muted)}\n"
     ".see{margin:.2rem 0 .2rem 1.25rem;font-style:italic}\n"
