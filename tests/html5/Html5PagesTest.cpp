@@ -304,8 +304,8 @@ std::vector<PageCase> Cases() {
                      "",
                      {"lost", "accented characters", "overview", "setup"},
                      {"Chapter-3 -> Chapter-3.html#S3.2", "Section-5 -> Section-5.html",
-                      "install [1] -> install.htm#a", "install [2] -> install.htm#b",
-                      "options -> options.htm", "overview -> overview.htm", "Untitled -> lost.htm"},
+                      "install#a -> install.htm#a", "install#b -> install.htm#b", "options -> options.htm",
+                      "overview -> overview.htm", "Untitled -> lost.htm"},
                      ""});
     // Undeclared code pages, told by their text: Привет / 概要 ファイル / 개요 파일
     cases.push_back({"undeclared windows-1251",

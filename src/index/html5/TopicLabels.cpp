@@ -46,17 +46,24 @@ std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken
     if (std::none_of(clash.begin(), clash.end(), [](bool c) { return c; })) return labels;
     const std::string keywordKey = MatchKey(keyword);
 
-    // Known titles, then page names, for the topics whose names do not tell them apart.
-    for (int step = 0; step < 2; ++step) {
+    // Known titles, then page names, then pages with their fragments, for the topics whose names do
+    // not tell them apart.
+    for (int step = 0; step < 3; ++step) {
         bool any = false;
         for (std::size_t i = 0; i < labels.size(); ++i) {
             if (!clash[i] || topics[i].target.empty()) continue;
             std::string better;
-            if (step == 0 && titles) {
+            if (step == 0) {
+                if (!titles) continue;
                 if (std::optional<std::string> title = titles(topics[i].target))
                     better = CollapseBlanks(*title);
-            } else if (step == 1) {
-                const std::string page = PageName(topics[i].target);
+            } else {
+                std::string page = PageName(topics[i].target);
+                if (step == 2) {
+                    const std::size_t hash = topics[i].target.find('#');
+                    if (hash == std::string_view::npos || hash + 1 == topics[i].target.size()) continue;
+                    page += topics[i].target.substr(hash);
+                }
                 const std::string own = CollapseBlanks(ReadableTitle(topics[i].title));
                 const std::string ownKey = MatchKey(own);
                 if (!page.empty())

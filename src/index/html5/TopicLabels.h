@@ -25,8 +25,8 @@ std::string PageName(std::string_view target);
 
 // Labels in the topics' order. A topic whose name is empty, or shared with another topic or with the
 // keyword itself when the keyword is a link (keywordTaken), is named by its known title, else by its
-// page name (after its own name when that says something besides the keyword), else numbered
-// "[1]", "[2]", as Sphinx numbers the further links of a term.
+// page name (after its own name when that says something besides the keyword), else by its page and
+// fragment ("install#a"), else numbered "[1]", "[2]", as Sphinx numbers the further links of a term.
 std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken,
                                      const std::vector<TopicToLabel> &topics,
                                      const TopicTitleLookup &titles = {});
