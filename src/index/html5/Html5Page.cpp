@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -618,6 +619,16 @@ void WriteHead(Output &out, const std::string &title, const std::optional<std::s
     if (filter) out("<p id=\"none\" hidden>No keyword holds these words.</p>\n");
 }
 
+// Opening a collation and its letter groups costs milliseconds; a process converting many indexes
+// (a fuzzer, a batch) opens each language's once, per thread as a collation is not shared across them.
+const Collation &CollationFor(const std::string &language) {
+    thread_local std::map<std::string, std::unique_ptr<Collation>, std::less<>> opened;
+    if (opened.size() >= 8 && !opened.contains(language)) opened.clear();  // a few languages are kept
+    std::unique_ptr<Collation> &collation = opened[language];
+    if (!collation) collation = std::make_unique<Collation>(language);
+    return *collation;
+}
+
 std::string GroupIdStem(const Collation::Group &group, std::size_t index) {
     switch (group.kind) {
         case Collation::Group::Kind::Symbols:
@@ -672,7 +683,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     std::sort(seeAlsoNames.begin(), seeAlsoNames.end());
 
     // Second reading: every keyword a record, in the order of the page.
-    const Collation collation(language ? *language : std::string());
+    const Collation &collation = CollationFor(language ? *language : std::string());
     std::vector<bool> groupsUsed(collation.Groups().size());
     SortedRecords records;
     std::uint64_t recordCount = 0;
