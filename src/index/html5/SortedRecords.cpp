@@ -97,8 +97,12 @@ void SortedRecords::Add(std::string_view key, std::string_view payload) {
     if (!held_.empty() && arena_.size() + held_.size() * sizeof(Held) + cost > budget_) Spill();
     held_.push_back(
         {arena_.size(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(payload.size())});
-    // The whole budget at once: memory is only taken as it is written, and the arena never moves.
-    if (arena_.capacity() < budget_) arena_.reserve(budget_);
+    // Doubling up to the budget: a small index takes little, and while the arena moves the old copy
+    // and the written part of the new one together are never more than the budget.
+    const std::size_t need = arena_.size() + key.size() + payload.size();
+    if (arena_.capacity() < need)
+        arena_.reserve(
+            std::max(need, std::min(budget_, std::max<std::size_t>(2 * arena_.capacity(), 64 * 1024))));
     arena_.append(key);
     arena_.append(payload);
 }
