@@ -139,7 +139,8 @@ Sample RunFile(const std::string &path) {
     CountingSink sink;
     const auto start = Clock::now();
     const quorvel::FileSource source(path);
-    quorvel::Convert({quorvel::IndexReader::Exact, quorvel::PageFormat::Classic, "", path, std::nullopt},
+    quorvel::Convert({quorvel::IndexReader::Exact, quorvel::PageFormat::Classic, "", path, std::nullopt,
+                      std::nullopt, quorvel::KeywordOrder::Language},
                      source, sink);
     sample.seconds[0] = Since(start);
     sample.pageBytes = sink.size;

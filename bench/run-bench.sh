@@ -43,7 +43,8 @@ hyperfine --shell=none --warmup 3 --runs "$runs" --style basic --export-json "$w
   --command-name "hhk2html --reader=exact -o OUT INDEX" "$hhk2html --reader=exact -o $page $index" \
   --command-name "hhk2html INDEX >/dev/null" "$hhk2html $index" \
   --command-name "hhk2html --reader=exact INDEX >/dev/null" "$hhk2html --reader=exact $index" \
-  --command-name "hhk2html --format=html5 -o OUT INDEX" "$hhk2html --format=html5 -o $page $index"
+  --command-name "hhk2html --format=html5 -o OUT INDEX" "$hhk2html --format=html5 -o $page $index" \
+  --command-name "hhk2html --format=html5 --order=index -o OUT INDEX" "$hhk2html --format=html5 --order=index -o $page $index"
 echo
 
 peak_kib() {
@@ -55,11 +56,12 @@ peak_stdout=$(peak_kib "$hhk2html" "$index")
 peak_stdout_exact=$(peak_kib "$hhk2html" --reader=exact "$index")
 peak_wc=$(peak_kib wc -l "$index")
 peak_html5=$(peak_kib "$hhk2html" --format=html5 -o "$page" "$index")
+peak_html5_index=$(peak_kib "$hhk2html" --format=html5 --order=index -o "$page" "$index")
 # Standard input through a pipe, as `cat INDEX | hhk2html - >/dev/null`: spooled, not kept in memory.
 peak_stdin=$(peak_kib "$hhk2html" - < <(cat "$index"))
 
 echo "Summary (median of $runs warm runs; ratio to wc -l; peak memory from /usr/bin/time -v)"
-jq -r --argjson bytes "$bytes" --argjson peaks "[$peak_wc, $peak_file, $peak_file_exact, $peak_stdout, $peak_stdout_exact, $peak_html5]" '
+jq -r --argjson bytes "$bytes" --argjson peaks "[$peak_wc, $peak_file, $peak_file_exact, $peak_stdout, $peak_stdout_exact, $peak_html5, $peak_html5_index]" '
   (.results[0].median) as $wc
   | .results | to_entries[]
   | [ .value.command,
@@ -72,6 +74,18 @@ jq -r --argjson bytes "$bytes" --argjson peaks "[$peak_wc, $peak_file, $peak_fil
 echo "cat INDEX | hhk2html - >/dev/null: peak $(awk -v k="$peak_stdin" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB"
 echo
 echo "Goals: hhk2html -o at most 4 x wc -l; peak memory under 2.5 x the index"
+jq -r '(.results[1].median) as $classic | .results[] | select(.command | startswith("hhk2html --format=html5"))
+  | "\(.command): \((.median / $classic) * 100 | round / 100) x the classic sitemap page (goal: at most 3 x)"' "$work/times.json"
 echo
+
+# The web page sorts in bounded memory: its peak on a far larger index (HUGE_MB, 1000 unless 0 skips it).
+huge_mb=${HUGE_MB:-1000}
+if (( huge_mb > 0 )); then
+  "$build/bench/gen_index" $((huge_mb * 1000000)) > "$work/huge.hhk"
+  peak_huge=$(peak_kib "$hhk2html" --format=html5 -o "$page" "$work/huge.hhk")
+  echo "hhk2html --format=html5 on $(stat -c %s "$work/huge.hhk") bytes: peak $(awk -v k="$peak_huge" 'BEGIN { printf "%.1f", k * 1024 / 1048576 }') MiB (goal: at most 128 MiB)"
+  rm -f "$work/huge.hhk"
+  echo
+fi
 
 "$build/bench/bench_core" "$index" 5

@@ -59,7 +59,9 @@ ExtractedPage ExtractPage(const QString &indexPath, const QString &titleText) {
     Utf8Check index;
     const TappedSource checked(*source, [&index](std::string_view chunk) { index.Feed(chunk); });
     StringSink page;
-    Convert({IndexReader::Exact, PageFormat::Classic, utf8.title, utf8.path, std::nullopt}, checked, page);
+    Convert({IndexReader::Exact, PageFormat::Classic, utf8.title, utf8.path, std::nullopt, std::nullopt,
+             KeywordOrder::Language},
+            checked, page);
     if (index.Valid() && IsValidUtf8(page.text)) return {std::move(page.text), PageCharset::Utf8};
 
     const std::string oldHead = PageHead(utf8);

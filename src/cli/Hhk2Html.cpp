@@ -24,7 +24,8 @@ namespace {
 constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
     "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] "
-    "[--encoding=NAME] [--verbose] [--index NAME] [--topics DIR [--force]] INDEX";
+    "[--encoding=NAME] [--lang=TAG] [--order=language|index] [--verbose] [--index NAME] [--topics DIR "
+    "[--force]] INDEX";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
@@ -56,7 +57,20 @@ file (.chm, known by its first bytes): its keyword index is read.
                        character references up to &yuml; then stand for its
                        bytes, as some tools wrote them (default: the charset
                        the index declares, else windows-1252; --verbose says
-                       which was used)
+                       which was used); an encoding guessed from the
+                       text of an index that declares none is always told
+      --lang=TAG       for html5: the language of the index (a BCP 47 tag:
+                       en, de, sv, ru, ja, ...), over what its header says;
+                       it gives the page's lang, the keywords' order and the
+                       letter groups (default: the header's language, else
+                       the root order of Unicode)
+      --order=ORDER    for html5: the order of the keywords:
+                         language  (the default) as the index's language
+                                   sorts them, sub-keywords under their
+                                   keyword, each keyword once with all its
+                                   topics
+                         index     as the index lists them; a keyword
+                                   repeated in a row is made one
       --verbose        report on standard error, by line, also what the
                        sitemap reader passed over: Merge references, objects
                        with nothing usable, unbalanced lists (what is lost or
@@ -80,6 +94,9 @@ struct Options {
     PageFormat format = PageFormat::Classic;
     bool verbose = false;
     std::optional<std::string> encoding;
+    std::optional<std::string> language;
+    KeywordOrder order = KeywordOrder::Language;
+    bool orderGiven = false;
     std::optional<std::string> indexName;  // in a compiled help file
     std::optional<std::string> topics;
     bool force = false;
@@ -102,6 +119,22 @@ int Flushed(std::ostream &out, std::ostream &err) {
     if (out.flush()) return kExitOk;
     err << kProgram << ": write error\n";
     return kExitFailure;
+}
+
+// Letters, digits and hyphens in parts of 1 to 8, as BCP 47 tags are spelt.
+bool IsLanguageTag(std::string_view tag) {
+    std::size_t part = 0;
+    for (const char c : tag) {
+        if (c == '-' || c == '_') {
+            if (part == 0) return false;
+            part = 0;
+        } else if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9')) {
+            if (++part > 8) return false;
+        } else {
+            return false;
+        }
+    }
+    return part != 0;
 }
 
 int UsageError(std::ostream &err, const std::string &problem) {
@@ -135,11 +168,23 @@ void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostre
                                                     ? std::make_unique<StreamSource>(in, options.index)
                                                     : chm::OpenIndex(options.index, options.indexName);
     WarningPrinter printer(err, options.index, options.verbose);
-    quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding},
+    quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding,
+                      options.language, options.order},
                      *source, out, &printer);
 }
 
-enum LongOption : int { kVersion = 256, kReader, kVerbose, kIndex, kTopics, kForce, kFormat, kEncoding };
+enum LongOption : int {
+    kVersion = 256,
+    kReader,
+    kVerbose,
+    kIndex,
+    kTopics,
+    kForce,
+    kFormat,
+    kEncoding,
+    kLang,
+    kOrder
+};
 
 constexpr option kLongOptions[] = {
     {"title", required_argument, nullptr, 't'},
@@ -147,6 +192,8 @@ constexpr option kLongOptions[] = {
     {"reader", required_argument, nullptr, kReader},
     {"format", required_argument, nullptr, kFormat},
     {"encoding", required_argument, nullptr, kEncoding},
+    {"lang", required_argument, nullptr, kLang},
+    {"order", required_argument, nullptr, kOrder},
     {"verbose", no_argument, nullptr, kVerbose},
     {"index", required_argument, nullptr, kIndex},
     {"topics", required_argument, nullptr, kTopics},
@@ -189,6 +236,21 @@ std::optional<std::string> TakeOption(int option, std::string_view value, Option
             break;
         case kEncoding:
             options.encoding = std::string(value);
+            break;
+        case kLang:
+            if (!IsLanguageTag(value))
+                return "invalid language tag '" + std::string(value) + "' (such as en, de-CH, ja)";
+            options.language = std::string(value);
+            break;
+        case kOrder:
+            if (value == "language") {
+                options.order = KeywordOrder::Language;
+            } else if (value == "index") {
+                options.order = KeywordOrder::Index;
+            } else {
+                return "invalid order '" + std::string(value) + "' (language or index)";
+            }
+            options.orderGiven = true;
             break;
         case kIndex:
             options.indexName = std::string(value);
@@ -252,6 +314,8 @@ std::optional<std::string> ConflictOf(const Options &options) {
     if (html5 && options.reader == IndexReader::Exact)
         return "--format=html5 reads with the sitemap reader, not --reader=exact";
     if (options.encoding && !html5) return "--encoding is for --format=html5";
+    if (options.language && !html5) return "--lang is for --format=html5";
+    if (options.orderGiven && !html5) return "--order is for --format=html5";
     if (options.encoding) {
         try {
             CheckEncodingName(*options.encoding);

@@ -33,13 +33,21 @@ enum class PageFormat {
     Html5,    // the page for the web; read with the sitemap reader
 };
 
+enum class KeywordOrder {
+    Language,  // sorted as the index's language sorts, each keyword once
+    Index,     // as the index lists them, repeats in a row made one
+};
+
 struct ConvertOptions {
     IndexReader reader = IndexReader::Sitemap;
     PageFormat format = PageFormat::Classic;
     std::string_view title;      // HTML text; empty gives the default title naming indexPath
     std::string_view indexPath;  // as the user gave it
-    // For the web page: the encoding of an index that is not UTF-8.
+    // For the web page: the encoding of an index that is not UTF-8, the language (a BCP 47 tag) whose
+    // order and letters it follows when the index does not say, and the order of its keywords.
     std::optional<std::string> encoding;
+    std::optional<std::string> language;
+    KeywordOrder order = KeywordOrder::Language;
 };
 
 // Throws IndexReadError from the source, html5::UnknownEncodingError for an encoding the C library does
@@ -59,12 +67,14 @@ std::string ConvertBytes(const ConvertOptions &options, std::string_view indexBy
 // Shorthands for the classic page of bytes in memory, by reader.
 inline std::string ConvertIndexBytes(std::string_view indexBytes, std::string_view title,
                                      std::string_view indexPath, WarningSink *warnings = nullptr) {
-    return ConvertBytes({IndexReader::Exact, PageFormat::Classic, title, indexPath, std::nullopt}, indexBytes,
-                        warnings);
+    return ConvertBytes({IndexReader::Exact, PageFormat::Classic, title, indexPath, std::nullopt,
+                         std::nullopt, KeywordOrder::Language},
+                        indexBytes, warnings);
 }
 inline std::string ConvertSitemapBytes(std::string_view indexBytes, std::string_view title,
                                        std::string_view indexPath, WarningSink *warnings = nullptr) {
-    return ConvertBytes({IndexReader::Sitemap, PageFormat::Classic, title, indexPath, std::nullopt},
+    return ConvertBytes({IndexReader::Sitemap, PageFormat::Classic, title, indexPath, std::nullopt,
+                         std::nullopt, KeywordOrder::Language},
                         indexBytes, warnings);
 }
 

@@ -189,14 +189,17 @@ TEST_P(Html5UsageTest, IsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, Html5UsageTest,
-    testing::Values(UsageCase{"unknown_format", {"--format=xhtml", "a.hhk"}, "invalid format 'xhtml'"},
-                    UsageCase{"unknown_encoding",
-                              {"--format=html5", "--encoding=klingon", "a.hhk"},
-                              "unknown encoding 'klingon'"},
-                    UsageCase{"encoding_without_html5", {"--encoding=cp1251", "a.hhk"}, "--encoding is for"},
-                    UsageCase{"html5_with_exact_reader",
-                              {"--format=html5", "--reader=exact", "a.hhk"},
-                              "sitemap reader"}),
+    testing::Values(
+        UsageCase{"unknown_format", {"--format=xhtml", "a.hhk"}, "invalid format 'xhtml'"},
+        UsageCase{"unknown_encoding",
+                  {"--format=html5", "--encoding=klingon", "a.hhk"},
+                  "unknown encoding 'klingon'"},
+        UsageCase{"encoding_without_html5", {"--encoding=cp1251", "a.hhk"}, "--encoding is for"},
+        UsageCase{"html5_with_exact_reader", {"--format=html5", "--reader=exact", "a.hhk"}, "sitemap reader"},
+        UsageCase{"lang_without_html5", {"--lang=de", "a.hhk"}, "--lang is for"},
+        UsageCase{"order_without_html5", {"--order=index", "a.hhk"}, "--order is for"},
+        UsageCase{"bad_language_tag", {"--format=html5", "--lang=de CH", "a.hhk"}, "invalid language tag"},
+        UsageCase{"unknown_order", {"--format=html5", "--order=random", "a.hhk"}, "invalid order"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

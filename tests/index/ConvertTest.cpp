@@ -175,7 +175,8 @@ TEST_P(ReadCount, ReadsTheIndexOnlyAsOftenAsItNeeds) {
         });
     });
     StringSink page;
-    Convert({c.reader, PageFormat::Classic, "T", "x.hhk", std::nullopt}, counted, page);
+    Convert({c.reader, PageFormat::Classic, "T", "x.hhk", std::nullopt, std::nullopt, KeywordOrder::Language},
+            counted, page);
     EXPECT_EQ(reads, c.reads);
     EXPECT_EQ(bytes, c.wholeReadsOfIt * c.index.size());
 }

@@ -8,45 +8,25 @@
 #include <unordered_set>
 #include <vector>
 
+#include "index/html5/Collation.h"
+#include "index/html5/EncodingGuess.h"
 #include "index/html5/HeaderHints.h"
 #include "index/html5/KeywordIds.h"
+#include "index/html5/KeywordRecords.h"
+#include "index/html5/PageAssets.h"
+#include "index/html5/SortedRecords.h"
 #include "index/html5/TextDecoding.h"
+#include "index/html5/TopicLabels.h"
 #include "index/html5/WebLink.h"
 #include "index/page/ClassicPage.h"
-#include "index/source/IndexSource.h"
 
 namespace quorvel::html5 {
 
 namespace {
 
 constexpr std::string_view kFallbackEncoding = "windows-1252";
-
-// Readable from 320 px phones to desktops, in dark mode and on paper; long names wrap, never widen.
-constexpr std::string_view kStyle =
-    ":root{color-scheme:light dark;--fg:#1b1b1b;--bg:#fff;--link:#0b57d0;--muted:#6b6b6b;--line:#d0d0d0}\n"
-    "@media (prefers-color-scheme:dark){:root{--fg:#e6e6e6;--bg:#141414;--link:#8ab4f8;--muted:#9a9a9a;"
-    "--line:#3a3a3a}}\n"
-    "*{box-sizing:border-box}\n"
-    "body{margin:0 auto;max-width:52rem;padding:0 1rem 3rem;color:var(--fg);background:var(--bg);"
-    "font:1rem/1.5 system-ui,-apple-system,\"Segoe UI\",Roboto,sans-serif;overflow-wrap:anywhere}\n"
-    "h1{font-size:1.5rem;line-height:1.25;margin:1.25rem 0 .5rem}\n"
-    "a{color:var(--link)}\n"
-    "nav ul{display:flex;flex-wrap:wrap;gap:.25rem;list-style:none;margin:0 0 1rem;padding:.5rem 0;"
-    "border-bottom:1px solid var(--line)}\n"
-    "nav a,nav span{display:inline-block;min-width:2rem;padding:.25rem .4rem;text-align:center}\n"
-    "nav span{color:var(--muted)}\n"
-    ".index,.index ul{list-style:none;margin:0;padding:0}\n"
-    ".index ul{padding-left:1.25rem}\n"
-    // Past six levels lists stop indenting, so that no depth of nesting can push text off a phone.
-    ".index ul ul ul ul ul ul ul{padding-left:0}\n"
-    ".index li{margin:.2rem 0}\n"
-    ".index>li{margin-top:.6rem}\n"
-    ".index>li>.k,.index>li>a.k{font-weight:600}\n"
-    ".topics li::before{content:\"\\2192\\00a0\";color:var(--muted)}\n"
-    ".see{margin:.2rem 0 .2rem 1.25rem;font-style:italic}\n"
-    ":target{outline:2px solid var(--link);outline-offset:2px}\n"
-    "@media print{nav{display:none}body{max-width:none;padding:0;color:#000;background:#fff}"
-    "a{color:inherit;text-decoration:none}li{break-inside:avoid}}\n";
+// Every word about an encoding that was not given says how to give one.
+constexpr std::string_view kOtherwise = " (--encoding=NAME reads it otherwise)";
 
 // Writes the page in large blocks.
 class Output {
@@ -98,238 +78,305 @@ std::string FragmentHref(std::string_view id) {
     return href ? std::move(*href) : fragment;
 }
 
-// What the first reading learns under one guess at the encoding of the index's bytes.
-struct Findings {
-    struct Named {
-        std::string key;
-        std::string text;
-    };
-    struct Group {
-        std::string label;
-        Named first;  // its first top-level keyword
-    };
-    std::vector<Group> groups;
-    std::unordered_set<std::string> groupLabels;
-    std::vector<Named> seeAlso;
-    std::unordered_set<std::string> seeAlsoKeys;
-    FingerprintSet keys;  // keywords whose bytes are not all ASCII
-
-    void AddKeyword(std::string_view text, const std::string &key, bool topLevel, bool asciiBytes) {
-        if (!asciiBytes) keys.Insert(Fingerprint(key));
-        if (!topLevel) return;
-        std::string label = LetterGroup(text);
-        if (groupLabels.insert(label).second) groups.push_back({std::move(label), {key, std::string(text)}});
-    }
-    void AddSeeAlso(std::string_view text) {
-        std::string key = MatchKey(text);
-        if (seeAlsoKeys.insert(key).second) seeAlso.push_back({std::move(key), std::string(text)});
-    }
-};
-
-// One guess at how the index's bytes read.
-struct Reading {
-    Reading(std::unique_ptr<Codec> ownRaw, const Codec *entityBytes)
-        : own(std::move(ownRaw)), raw(own.get()), decoder(*raw, entityBytes) {}
-    Reading(const Codec &sharedRaw, const Codec *entityBytes)
-        : raw(&sharedRaw), decoder(sharedRaw, entityBytes) {}
-
-    std::unique_ptr<Codec> own;
-    const Codec *raw;
-    ValueDecoder decoder;
-    Findings findings;
-};
-
-// The encodings in play and how the choice among them was made.
-struct Encodings {
-    std::unique_ptr<Codec> given;  // --encoding
-    std::unique_ptr<Codec> utf8 = std::make_unique<Codec>("utf-8");
-    const Codec *entityBytes() const { return given && !given->IsUtf8() ? given.get() : nullptr; }
-};
-
+// The first reading: the bytes as they are, before any encoding is chosen.
 class FirstReading final : public SitemapEntrySink {
 public:
-    FirstReading(const Encodings &encodings, WarningSink *warnings)
-        : encodings_(encodings), warnings_(warnings), utf8_(*encodings.utf8, encodings.entityBytes()) {}
-
     void FeedRaw(std::string_view bytes) {
         if (!hints.Done()) hints.Feed(bytes);
         utf8Check.Feed(bytes);
     }
 
     void OnEntry(const SitemapEntry &entry) override {
-        if (!other_) StartOtherReading();
-        if (!entry.continued) {
-            const bool ascii = IsAscii(entry.keyword);
-            const bool topLevel = entry.level <= 1;
-            if (ascii) {
-                // Read alike under either guess.
-                const std::string_view text = utf8_.decoder.Decode(entry.keyword);
-                const std::string key = MatchKey(text);
-                asciiKeys.Insert(Fingerprint(key));
-                utf8_.findings.AddKeyword(text, key, topLevel, true);
-                other_->findings.AddKeyword(text, key, topLevel, true);
-            } else {
-                for (Reading *reading : {&utf8_, other_.get()}) {
-                    const std::string_view text = reading->decoder.Decode(entry.keyword);
-                    reading->findings.AddKeyword(text, MatchKey(text), topLevel, false);
-                }
-            }
-        }
-        for (const std::string_view name : entry.seeAlso) {
-            for (Reading *reading : {&utf8_, other_.get()})
-                reading->findings.AddSeeAlso(reading->decoder.Decode(name));
-        }
+        Guess(entry.keyword);
+        for (const SitemapTopic &topic : entry.topics) Guess(topic.title);
+        for (const std::string_view name : entry.seeAlso) seeAlso.emplace(name);
     }
-
-    // The reading that holds, once the whole index has been through.
-    Reading &Chosen() {
-        if (!other_) StartOtherReading();
-        return utf8Check.Valid() ? utf8_ : *other_;
-    }
-    std::string Said() const { return said_; }
-    bool Utf8() const { return utf8Check.Valid(); }
-    const Codec &OtherCodec() const { return *other_->raw; }
 
     HeaderHints hints;
     Utf8Check utf8Check;
-    FingerprintSet asciiKeys;  // keywords whose bytes are all ASCII
+    EncodingGuess guess;
+    std::unordered_set<std::string> seeAlso;  // as written, so that they can be decoded once chosen
 
 private:
-    // The guess for an index that is not UTF-8; the header has been read by now, as entries follow it.
-    void StartOtherReading() {
-        const Codec *entityBytes = encodings_.entityBytes();
-        if (encodings_.given) {
-            other_ = std::make_unique<Reading>(*encodings_.given, entityBytes);
-            said_ = "from --encoding";
-            return;
-        }
-        if (const auto &declared = hints.Charset()) {
-            try {
-                other_ = std::make_unique<Reading>(std::make_unique<Codec>(*declared), entityBytes);
-                said_ = "as the index declares";
-                return;
-            } catch (const UnknownEncodingError &) {
-                if (warnings_) {
-                    warnings_->Warn(0, "the index declares the unknown charset '" + Printable(*declared, 40) +
-                                           "'; reading it as " + std::string(kFallbackEncoding));
-                }
-            }
-        }
-        other_ = std::make_unique<Reading>(std::make_unique<Codec>(kFallbackEncoding), entityBytes);
-        said_ = "as none is declared";
+    void Guess(std::string_view text) {
+        if (IsAscii(text)) return;
+        guess.Feed(text);
+        guess.Feed("\n");
     }
-
-    const Encodings &encodings_;
-    WarningSink *warnings_;
-    Reading utf8_;
-    std::unique_ptr<Reading> other_;
-    std::string said_;
 };
 
-struct Anchor {
-    std::string id;
-    bool topLevelOnly = false;
-    bool placed = false;
+// The encoding the index is read in, and how it was chosen.
+struct Choice {
+    std::unique_ptr<Codec> codec;
+    std::string said;     // for --verbose
+    std::string warning;  // told always: the encoding was guessed or assumed
+    bool declaredOrGuessed = false;
 };
 
-struct LetterLink {
-    std::string label;
-    std::string id;  // empty: no keyword under this letter
-};
-
-// The letter bar: A to Z whenever any Latin letter occurs (absent ones shown unlinked), then digits,
-// symbols, and the letters of other scripts in the order they first occur.
-std::vector<LetterLink> LetterBar(const std::vector<Findings::Group> &groups,
-                                  const std::map<std::string, Anchor, std::less<>> &anchors) {
-    std::vector<LetterLink> bar;
-    const auto idOf = [&](const std::string &label) -> std::string {
-        for (const Findings::Group &group : groups) {
-            if (group.label == label) return anchors.find(group.first.key)->second.id;
-        }
-        return {};
-    };
-    const bool latin = std::any_of(groups.begin(), groups.end(), [](const Findings::Group &group) {
-        return group.label.size() == 1 && group.label[0] >= 'A' && group.label[0] <= 'Z';
-    });
-    if (latin) {
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const std::string label(1, letter);
-            bar.push_back({label, idOf(label)});
-        }
-    }
-    for (const std::string_view label : {kDigitsGroup, kSymbolsGroup}) {
-        const std::string id = idOf(std::string(label));
-        if (!id.empty()) bar.push_back({std::string(label), id});
-    }
-    for (const Findings::Group &group : groups) {
-        const bool shown =
-            std::any_of(bar.begin(), bar.end(), [&](const LetterLink &l) { return l.label == group.label; });
-        if (!shown) bar.push_back({group.label, anchors.find(group.first.key)->second.id});
-    }
-    return bar;
+// A short Western text often fits a neighbouring code page as well (windows-1250 for "Résumé"); where
+// the guess reads the text exactly as the fallback does, the fallback is the likelier, and says so.
+bool ReadsAsFallback(const Codec &guessed, std::string_view sample) {
+    const Codec fallback(kFallbackEncoding);
+    std::string asGuessed, asFallback;
+    return guessed.Append(sample, asGuessed) == 0 && fallback.Append(sample, asFallback) == 0 &&
+           asGuessed == asFallback;
 }
 
-class PageBody final : public SitemapEntrySink {
+Choice ChooseEncoding(FirstReading &first, const Html5Options &options, WarningSink *warnings) {
+    Choice choice;
+    if (options.encoding) {
+        choice.codec = std::make_unique<Codec>(*options.encoding);
+        choice.said = "from --encoding";
+        return choice;
+    }
+    if (first.utf8Check.Valid()) {
+        choice.codec = std::make_unique<Codec>("utf-8");
+        return choice;
+    }
+    if (const auto &declared = first.hints.Charset()) {
+        try {
+            choice.codec = std::make_unique<Codec>(*declared);
+            choice.said = "as the index declares";
+            choice.declaredOrGuessed = true;
+            return choice;
+        } catch (const UnknownEncodingError &) {
+            if (warnings) {
+                warnings->Warn(0, "the index declares the unknown charset '" + Printable(*declared, 40) +
+                                      "'; read as " + std::string(kFallbackEncoding) +
+                                      std::string(kOtherwise));
+            }
+            choice.codec = std::make_unique<Codec>(kFallbackEncoding);
+            choice.said = "as its declared charset is unknown";
+            return choice;
+        }
+    }
+    if (std::optional<std::string> guessed = first.guess.Result()) {
+        try {
+            choice.codec = std::make_unique<Codec>(*guessed);
+            if (ReadsAsFallback(*choice.codec, first.guess.Sample())) {
+                choice.codec = std::make_unique<Codec>(kFallbackEncoding);
+                guessed = std::string(kFallbackEncoding);
+            }
+            choice.said = "as its text suggests; none is declared";
+            choice.declaredOrGuessed = true;
+            choice.warning = "the index declares no encoding and is not UTF-8; read as " + *guessed +
+                             ", as its text suggests" + std::string(kOtherwise);
+            return choice;
+        } catch (const UnknownEncodingError &) {
+        }
+    }
+    choice.codec = std::make_unique<Codec>(kFallbackEncoding);
+    choice.said = "as none is declared";
+    choice.warning = "the index declares no encoding and is not UTF-8; read as " +
+                     std::string(kFallbackEncoding) + std::string(kOtherwise);
+    return choice;
+}
+
+void PutSequence(std::string &key, std::uint64_t sequence) {
+    for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((sequence >> shift) & 0xFF);
+}
+
+constexpr std::size_t kSequenceBytes = 8;
+
+// The second reading: each entry becomes a record whose key puts it in its place. Sorted, a keyword's
+// key is its parents' sort keys and its own (each ending in 0), then 0 and its number in the index:
+// records of one keyword come together in the index's order, each followed by its sub-keywords. In the
+// index's order the key is the number, then the keyword's texts.
+class KeywordCollector final : public SitemapEntrySink {
 public:
-    PageBody(Output &out, ValueDecoder &decoder, IdAllocator &ids,
-             std::map<std::string, Anchor, std::less<>> &anchors)
-        : out_(out), decoder_(decoder), ids_(ids), anchors_(anchors) {}
+    KeywordCollector(ValueDecoder &decoder, const Collation &collation, bool indexOrder,
+                     SortedRecords &records, std::unordered_map<std::string, bool> &seeAlsoFound,
+                     std::vector<bool> &groupsUsed)
+        : decoder_(decoder),
+          collation_(collation),
+          indexOrder_(indexOrder),
+          records_(records),
+          seeAlsoFound_(seeAlsoFound),
+          groupsUsed_(groupsUsed) {}
 
     void OnEntry(const SitemapEntry &entry) override {
-        bool keywordTakesTopic = false;
-        if (!entry.continued) keywordTakesTopic = OpenKeyword(entry);
-        for (const SitemapTopic &topic : entry.topics) {
-            if (keywordTakesTopic) break;
-            if (!topicsOpen_) out_("<ul class=\"topics\">\n");
-            topicsOpen_ = true;
-            out_("<li>");
-            std::optional<std::string> href;
-            if (topic.target) href = WebHref(decoder_.Decode(*topic.target));
-            const std::string title(ReadableTitle(decoder_.Decode(topic.title)));
-            Link(href, title, {});
-            out_("</li>\n");
-        }
-        if (!entry.seeAlso.empty()) {
-            CloseTopics();
-            out_("<p class=\"see\">See also: ");
-            bool first = true;
-            for (const std::string_view name : entry.seeAlso) {
-                if (!first) out_(", ");
-                first = false;
-                const std::string text(decoder_.Decode(name));
-                const auto anchor = anchors_.find(MatchKey(text));
-                if (anchor != anchors_.end()) {
-                    out_("<a href=\"");
-                    out_.Escaped(FragmentHref(anchor->second.id), true);
-                    out_("\">");
-                    out_.Escaped(text);
-                    out_("</a>");
-                } else {
-                    out_.Escaped(text);
-                }
+        if (!entry.continued) {
+            const std::size_t level = std::clamp<std::size_t>(entry.level, 1, depth_ + 1);
+            depth_ = level;
+            record_.level = static_cast<std::uint32_t>(level);
+            record_.text = CollapseBlanks(decoder_.Decode(entry.keyword));
+            record_.group = 0;
+            if (level == 1) {
+                record_.group = collation_.GroupOf(record_.text);
+                groupsUsed_[record_.group] = true;
             }
-            out_("</p>\n");
+            std::string &path = paths_[level];
+            path = paths_[level - 1];
+            if (indexOrder_) {
+                path += record_.text;
+                path += '\0';
+            } else {
+                collation_.AppendSortKey(record_.text, path);
+            }
+            if (!seeAlsoFound_.empty()) {
+                const auto found = seeAlsoFound_.find(MatchKey(record_.text));
+                if (found != seeAlsoFound_.end()) found->second = true;
+            }
         }
+        record_.target.reset();
+        if (entry.target) record_.target = std::string(decoder_.Decode(*entry.target));
+        record_.topics.resize(entry.topics.size());
+        for (std::size_t i = 0; i < entry.topics.size(); ++i) {
+            record_.topics[i].title = CollapseBlanks(decoder_.Decode(entry.topics[i].title));
+            record_.topics[i].target.reset();
+            if (entry.topics[i].target)
+                record_.topics[i].target = std::string(decoder_.Decode(*entry.topics[i].target));
+        }
+        record_.seeAlso.clear();
+        for (const std::string_view name : entry.seeAlso)
+            record_.seeAlso.push_back(CollapseBlanks(decoder_.Decode(name)));
+
+        key_.clear();
+        if (indexOrder_) {
+            PutSequence(key_, sequence_++);
+            key_ += paths_[depth_];
+        } else {
+            key_ = paths_[depth_];
+            key_ += '\0';
+            PutSequence(key_, sequence_++);
+        }
+        payload_.clear();
+        EncodeRecord(record_, payload_);
+        records_.Add(key_, payload_);
+    }
+
+    std::uint64_t Records() const { return sequence_; }
+
+private:
+    ValueDecoder &decoder_;
+    const Collation &collation_;
+    bool indexOrder_;
+    SortedRecords &records_;
+    std::unordered_map<std::string, bool> &seeAlsoFound_;
+    std::vector<bool> &groupsUsed_;
+    std::size_t depth_ = 0;
+    std::array<std::string, kDeepestLevel + 2> paths_;
+    KeywordRecord record_;
+    std::string key_;
+    std::string payload_;
+    std::uint64_t sequence_ = 0;
+};
+
+// Writes the keywords as their records come back in order, merging the records of one keyword.
+class PageBody {
+public:
+    PageBody(Output &out, IdAllocator &ids, std::unordered_map<std::string, std::string> &anchors,
+             const Collation &collation, const std::vector<std::string> &groupIds,
+             const Html5Options &options, std::string_view ownHelpFile)
+        : out_(out),
+          ids_(ids),
+          anchors_(anchors),
+          collation_(collation),
+          groupIds_(groupIds),
+          groupPlaced_(groupIds.size()),
+          options_(options),
+          ownHelpFile_(ownHelpFile) {}
+
+    void Take(std::string_view key, std::string_view payload) {
+        const std::string_view path =
+            options_.indexOrder ? key.substr(kSequenceBytes) : key.substr(0, key.size() - kSequenceBytes - 1);
+        DecodeRecord(payload, incoming_);
+        if (pending_ && path == pendingPath_) {
+            Merge();
+            return;
+        }
+        if (pending_) WriteKeyword();
+        pendingPath_.assign(path);
+        std::swap(keyword_, incoming_);
+        pending_ = true;
+        seenTargets_.clear();
+        seenSeeAlso_.clear();
+        std::vector<KeywordTopic> topics;
+        topics.swap(keyword_.topics);
+        std::vector<std::string> seeAlso;
+        seeAlso.swap(keyword_.seeAlso);
+        AddTopics(topics);
+        AddSeeAlso(seeAlso);
     }
 
     void Finish() {
-        CloseTopics();
-        while (depth_ > 0) CloseItem();
-        if (opened_)
-            out_("</ul>\n");
-        else
-            out_("<p>This index has no entries.</p>\n");
+        if (pending_) WriteKeyword();
+        pending_ = false;
+        CloseGroup();
+        if (keywords_ == 0) out_("<p>This index has no entries.</p>\n");
     }
 
     std::size_t Keywords() const { return keywords_; }
+    const std::vector<std::string> &LocalOnly() const { return localOnly_; }
+    std::size_t LocalOnlyCount() const { return localOnlyCount_; }
 
 private:
-    // Returns true when the keyword's one topic became the keyword's link.
-    bool OpenKeyword(const SitemapEntry &entry) {
+    void Merge() {
+        if (!keyword_.target && incoming_.target) keyword_.target = std::move(incoming_.target);
+        AddTopics(incoming_.topics);
+        AddSeeAlso(incoming_.seeAlso);
+    }
+
+    // Topics in order, a target met before left out (a topic with none, by its name).
+    void AddTopics(std::vector<KeywordTopic> &topics) {
+        for (KeywordTopic &topic : topics) {
+            // By fingerprint: two targets sharing one would only lose a topic once in 2^64.
+            const std::uint64_t seen = topic.target ? Fingerprint(*topic.target) : ~Fingerprint(topic.title);
+            if (seenTargets_.insert(seen).second) keyword_.topics.push_back(std::move(topic));
+        }
+    }
+
+    void AddSeeAlso(std::vector<std::string> &names) {
+        for (std::string &name : names) {
+            if (seenSeeAlso_.insert(MatchKey(name)).second) keyword_.seeAlso.push_back(std::move(name));
+        }
+    }
+
+    std::optional<std::string> Href(const std::optional<std::string> &target) {
+        if (!target) return std::nullopt;
+        if (OnlyWorksLocally(*target, ownHelpFile_)) {
+            ++localOnlyCount_;
+            if (localOnly_.size() < kMostListed) localOnly_.push_back(*target);
+            return std::nullopt;
+        }
+        return WebHref(*target);
+    }
+
+    void OpenGroup(std::uint32_t group) {
+        CloseGroup();
+        std::string id;
+        if (!groupPlaced_[group]) {
+            groupPlaced_[group] = true;
+            id = groupIds_[group];
+        } else {
+            // The index's own order can come back to a letter.
+            id = ids_.Allocate(groupIds_[group]);
+        }
+        const Collation::Group &g = collation_.Groups()[group];
+        out_("<section aria-labelledby=\"");
+        out_.Escaped(id, true);
+        out_("\">\n<h2 id=\"");
+        out_.Escaped(id, true);
+        out_("\">");
+        out_.Escaped(g.label);
+        out_("</h2>\n<ul class=\"index\">\n");
+        group_ = group;
+        groupOpen_ = true;
+    }
+
+    void CloseGroup() {
+        CloseTopics();
+        while (depth_ > 0) CloseItem();
+        if (groupOpen_) out_("</ul>\n</section>\n");
+        groupOpen_ = false;
+    }
+
+    void WriteKeyword() {
         ++keywords_;
-        if (!opened_) out_("<ul class=\"index\">\n");
-        opened_ = true;
-        const std::size_t level = std::clamp<std::size_t>(entry.level, 1, depth_ + 1);
+        KeywordRecord &k = keyword_;
+        std::size_t level = std::clamp<std::size_t>(k.level, 1, depth_ + 1);
+        if (level == 1 && (!groupOpen_ || k.group != group_)) OpenGroup(k.group);
+        if (!groupOpen_) OpenGroup(0), level = 1;
         CloseTopics();
         while (depth_ >= level) CloseItem();
         if (depth_ > 0 && !subList_[depth_ - 1]) {
@@ -337,39 +384,89 @@ private:
             subList_[depth_ - 1] = true;
         }
 
-        const std::string text(decoder_.Decode(entry.keyword));
+        const std::string key = MatchKey(k.text);
         std::string id;
-        const std::string key = MatchKey(text);
-        if (!anchors_.empty()) {
-            const auto anchor = anchors_.find(key);
-            if (anchor != anchors_.end() && !anchor->second.placed &&
-                (!anchor->second.topLevelOnly || level == 1)) {
-                anchor->second.placed = true;
-                id = anchor->second.id;
-            }
+        if (const auto anchor = anchors_.find(key); anchor != anchors_.end() && !anchor->second.empty()) {
+            id = std::move(anchor->second);
+            anchor->second.clear();
+        } else {
+            id = KeywordId(level, k.text);
         }
-        if (id.empty()) id = ids_.Allocate(Slug(text));
+        idPath_[level] = id;
+        siblingIds_[level].clear();
 
-        std::optional<std::string> href;
-        bool takesTopic = false;
-        if (entry.target) {
-            href = WebHref(decoder_.Decode(*entry.target));
-        } else if (entry.topics.size() == 1 && entry.topics[0].target) {
+        std::optional<std::string> href = Href(k.target);
+        std::size_t firstTopic = 0;
+        if (!k.target && k.topics.size() == 1 && k.topics[0].target &&
+            MatchKey(ReadableTitle(k.topics[0].title)) == key) {
             // A keyword whose one topic bears its own name reads best as that link.
-            const SitemapTopic &topic = entry.topics[0];
-            if (MatchKey(decoder_.Decode(topic.title)) == key) {
-                href = WebHref(decoder_.Decode(*topic.target));
-                takesTopic = true;
+            href = Href(k.topics[0].target);
+            firstTopic = 1;
+        }
+        // A keyword with no text of its own is named by its first page, so that no link is empty.
+        std::string shown = k.text;
+        if (shown.empty()) {
+            for (const KeywordTopic &topic : k.topics) {
+                if (topic.target && shown.empty()) shown = PageName(*topic.target);
             }
+            if (shown.empty() && k.target) shown = PageName(*k.target);
+            if (shown.empty()) shown = "(no name)";
         }
         out_("<li id=\"");
         out_.Escaped(id, true);
         out_("\">");
-        Link(href, text, "k");
+        Link(href, shown, "k");
         out_("\n");
         if (depth_ < subList_.size()) subList_[depth_] = false;
         ++depth_;
-        return takesTopic;
+
+        if (firstTopic < k.topics.size()) {
+            std::vector<TopicToLabel> toLabel;
+            for (std::size_t i = firstTopic; i < k.topics.size(); ++i)
+                toLabel.push_back(
+                    {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
+            const std::vector<std::string> labels =
+                LabelTopics(shown, href.has_value(), toLabel, options_.topicTitles);
+            out_("<ul class=\"topics\">\n");
+            topicsOpen_ = true;
+            for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
+                out_("<li>");
+                Link(Href(k.topics[i].target), labels[i - firstTopic], {});
+                out_("</li>\n");
+            }
+        }
+        if (!k.seeAlso.empty()) {
+            CloseTopics();
+            out_("<p class=\"see\">See also: ");
+            bool first = true;
+            for (const std::string &name : k.seeAlso) {
+                if (!first) out_(", ");
+                first = false;
+                const auto anchor = seeAlsoIds_.find(MatchKey(name));
+                if (anchor != seeAlsoIds_.end()) {
+                    out_("<a href=\"");
+                    out_.Escaped(FragmentHref(anchor->second), true);
+                    out_("\">");
+                    out_.Escaped(name);
+                    out_("</a>");
+                } else {
+                    out_.Escaped(name);
+                }
+            }
+            out_("</p>\n");
+        }
+    }
+
+    // A keyword's id: its slug at the top (unique among all), else its parent's id, '.', its own slug
+    // (unique among its siblings). No slug holds a '.', so ids of different parents never meet, and
+    // only the top level needs remembering, whatever the size of the index.
+    std::string KeywordId(std::size_t level, std::string_view text) {
+        if (level == 1) return ids_.Allocate(Slug(text));
+        std::unordered_set<std::string> &siblings = siblingIds_[level - 1];
+        const std::string stem = idPath_[level - 1] + "." + Slug(text);
+        std::string id = stem;
+        for (int n = 2; !siblings.insert(id).second; ++n) id = stem + "-" + std::to_string(n);
+        return id;
     }
 
     void Link(const std::optional<std::string> &href, std::string_view text, std::string_view cls) {
@@ -407,34 +504,78 @@ private:
         out_("</li>\n");
     }
 
+public:
+    // The ids of the keywords See Also names lead to, kept as anchors_ hands them out.
+    std::unordered_map<std::string, std::string> seeAlsoIds_;
+
+private:
+    static constexpr std::size_t kMostListed = 10000;
     Output &out_;
-    ValueDecoder &decoder_;
     IdAllocator &ids_;
-    std::map<std::string, Anchor, std::less<>> &anchors_;
-    bool opened_ = false;
+    std::unordered_map<std::string, std::string> &anchors_;
+    const Collation &collation_;
+    const std::vector<std::string> &groupIds_;
+    std::vector<bool> groupPlaced_;
+    const Html5Options &options_;
+    std::string_view ownHelpFile_;
+
+    bool pending_ = false;
+    std::string pendingPath_;
+    KeywordRecord keyword_;
+    KeywordRecord incoming_;
+    std::unordered_set<std::uint64_t> seenTargets_;
+    std::unordered_set<std::string> seenSeeAlso_;
+
+    std::uint32_t group_ = 0;
+    bool groupOpen_ = false;
     bool topicsOpen_ = false;
-    std::size_t depth_ = 0;  // keywords open around the next one; the reader keeps it to kDeepestLevel
-    std::array<bool, kDeepestLevel + 1> subList_{};  // whether keyword at each depth has a sub-list open
+    std::size_t depth_ = 0;
+    std::array<bool, kDeepestLevel + 2> subList_{};
+    std::array<std::string, kDeepestLevel + 2> idPath_;  // the ids of the keywords open at each level
+    // Ids given under the keyword open at each level, cleared when the next one opens.
+    std::array<std::unordered_set<std::string>, kDeepestLevel + 2> siblingIds_;
     std::size_t keywords_ = 0;
+    std::vector<std::string> localOnly_;
+    std::size_t localOnlyCount_ = 0;
 };
 
+std::string_view BaseName(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWithChm(std::string_view path) {
+    if (path.size() < 4) return false;
+    std::string end(path.substr(path.size() - 4));
+    for (char &c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return end == ".chm";
+}
+
 std::string PageTitle(const Html5Options &options) {
-    std::string title;
-    if (options.title.empty()) {
-        const Codec utf8("utf-8");
-        title = "Generated HTML Index from ";
-        utf8.Append(options.indexPath, title);
-        ReplaceUnshowable(title);
-    } else {
-        const Codec utf8("utf-8");
+    const Codec utf8("utf-8");
+    if (!options.title.empty()) {
         ValueDecoder decoder(utf8, nullptr);
-        title = decoder.Decode(options.title);
+        return std::string(decoder.Decode(options.title));
+    }
+    // The file's name says which index this is; its folder is only where it lay on one computer.
+    std::string title = "Generated HTML Index";
+    const std::string_view name = BaseName(options.indexPath);
+    if (!name.empty() && options.indexPath != "-") {
+        title += " from ";
+        utf8.Append(name, title);
+        ReplaceUnshowable(title);
     }
     return title;
 }
 
+struct BarLink {
+    std::string label;
+    std::string id;
+    Collation::Group::Kind kind;
+};
+
 void WriteHead(Output &out, const std::string &title, const std::optional<std::string> &language,
-               const std::vector<LetterLink> &bar) {
+               const std::vector<BarLink> &bar, bool filter) {
     out("<!DOCTYPE html>\n");
     if (language) {
         out("<html lang=\"");
@@ -443,94 +584,168 @@ void WriteHead(Output &out, const std::string &title, const std::optional<std::s
     } else {
         out("<html>\n");
     }
-    out("<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width, "
-        "initial-scale=1\">\n");
+    out("<head>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"");
+    out(ContentSecurityPolicy());
+    out("\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
     out("<title>");
     out.Escaped(title);
-    out("</title>\n<style>\n");
-    out(kStyle);
+    out("</title>\n<style>");
+    out(kPageStyle);
     out("</style>\n</head>\n<body>\n<header>\n<h1>");
     out.Escaped(title);
-    out("</h1>\n");
-    if (!bar.empty()) {
-        out("<nav aria-label=\"Letters\">\n<ul>\n");
-        for (const LetterLink &letter : bar) {
-            const bool symbols = letter.label == kSymbolsGroup;
-            if (letter.id.empty()) {
-                out("<li><span>");
-                out.Escaped(letter.label);
-                out("</span></li>\n");
-                continue;
-            }
-            out("<li><a href=\"");
-            out.Escaped(FragmentHref(letter.id), true);
-            out(symbols ? "\" aria-label=\"Symbols\">" : "\">");
-            out.Escaped(letter.label);
-            out("</a></li>\n");
+    out("</h1>\n</header>\n");
+    if (filter || !bar.empty()) {
+        out("<div class=\"bar\">\n");
+        if (filter) {
+            out("<input type=\"search\" id=\"filter\" placeholder=\"Filter keywords\" "
+                "aria-label=\"Filter keywords\" autocomplete=\"off\" hidden>\n");
         }
-        out("</ul>\n</nav>\n");
+        if (!bar.empty()) {
+            out("<nav aria-label=\"Letters\">\n<ul>\n");
+            for (const BarLink &letter : bar) {
+                out("<li><a href=\"");
+                out.Escaped(FragmentHref(letter.id), true);
+                out(letter.kind == Collation::Group::Kind::Symbols ? "\" aria-label=\"Symbols\">"
+                    : letter.kind == Collation::Group::Kind::Other ? "\" aria-label=\"Other scripts\">"
+                                                                   : "\">");
+                out.Escaped(letter.label);
+                out("</a></li>\n");
+            }
+            out("</ul>\n</nav>\n");
+        }
+        out("</div>\n");
     }
-    out("</header>\n<main>\n");
+    out("<main>\n");
+    if (filter) out("<p id=\"none\" hidden>No keyword holds these words.</p>\n");
+}
+
+// Opening a collation and its letter groups costs milliseconds; a process converting many indexes
+// (a fuzzer, a batch) opens each language's once, per thread as a collation is not shared across them.
+const Collation &CollationFor(const std::string &language) {
+    thread_local std::map<std::string, std::unique_ptr<Collation>, std::less<>> opened;
+    if (opened.size() >= 8 && !opened.contains(language)) opened.clear();  // a few languages are kept
+    std::unique_ptr<Collation> &collation = opened[language];
+    if (!collation) collation = std::make_unique<Collation>(language);
+    return *collation;
+}
+
+std::string GroupIdStem(const Collation::Group &group, std::size_t index) {
+    switch (group.kind) {
+        case Collation::Group::Kind::Symbols:
+            return "letter-symbols";
+        case Collation::Group::Kind::Digits:
+            return "letter-digits";
+        case Collation::Group::Kind::Other:
+            return "letter-other-" + std::to_string(index);
+        case Collation::Group::Kind::Letter:
+            break;
+    }
+    return "letter-" + Slug(group.label);
 }
 
 }  // namespace
 
 void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options, ByteSink &sink,
                          WarningSink *warnings) {
-    Encodings encodings;
-    if (options.encoding) encodings.given = std::make_unique<Codec>(*options.encoding);
-
-    // First reading: encoding, letters, cross-references.
-    FirstReading first(encodings, warnings);
+    // First reading: encoding, language, cross-references.
+    FirstReading first;
     {
         TappedSource tapped(source, [&first](std::string_view chunk) { first.FeedRaw(chunk); });
         SitemapReader(first).Read(tapped);
     }
     // The reader may read again from a point of recovery; the check must have seen each byte once. A
     // second reading of the same bytes can only make the check stricter, never let invalid bytes pass.
-    Reading &reading = first.Chosen();
-    if (warnings && warnings->WantsPassedOver()) {
-        warnings->Warn(0, first.Utf8()
-                              ? std::string("text read as UTF-8")
-                              : "text read as " + first.OtherCodec().Name() + " (" + first.Said() + ")");
+    const Choice choice = ChooseEncoding(first, options, warnings);
+    std::unique_ptr<Codec> entityCodec;
+    const Codec *entityBytes = options.encoding && !choice.codec->IsUtf8() ? choice.codec.get() : nullptr;
+    if (warnings) {
+        if (!choice.warning.empty()) warnings->Warn(0, choice.warning);
+        if (warnings->WantsPassedOver()) {
+            warnings->Warn(0, choice.codec->IsUtf8() && choice.said.empty()
+                                  ? std::string("text read as UTF-8")
+                                  : "text read as " + choice.codec->Name() + " (" + choice.said + ")");
+        }
     }
+    std::optional<std::string> language = options.language;
+    if (!language) language = first.hints.Language();
+    if (!language && choice.declaredOrGuessed) language = LanguageOfEncoding(choice.codec->Name());
 
-    Findings &findings = reading.findings;
-    std::map<std::string, Anchor, std::less<>> anchors;
-    IdAllocator ids;
-    for (const Findings::Group &group : findings.groups) {
-        if (anchors.contains(group.first.key)) continue;
-        anchors.emplace(group.first.key, Anchor{ids.Allocate(Slug(group.first.text)), true});
+    ValueDecoder decoder(*choice.codec, entityBytes);
+    std::unordered_map<std::string, bool> seeAlsoFound;
+    std::vector<std::pair<std::string, std::string>> seeAlsoNames;  // key, text
+    for (const std::string &raw : first.seeAlso) {
+        std::string text = CollapseBlanks(decoder.Decode(raw));
+        std::string key = MatchKey(text);
+        if (seeAlsoFound.emplace(key, false).second)
+            seeAlsoNames.emplace_back(std::move(key), std::move(text));
     }
-    for (const Findings::Named &name : findings.seeAlso) {
-        const std::uint64_t print = Fingerprint(name.key);
-        if (anchors.contains(name.key) || !(first.asciiKeys.Contains(print) || findings.keys.Contains(print)))
-            continue;
-        anchors.emplace(name.key, Anchor{ids.Allocate(Slug(name.text)), false});
-    }
-    const std::vector<LetterLink> bar = LetterBar(findings.groups, anchors);
-    first.asciiKeys.Clear();
-    findings.keys.Clear();
+    first.seeAlso.clear();
+    std::sort(seeAlsoNames.begin(), seeAlsoNames.end());
 
-    // Second reading: the page.
-    Output out(sink);
-    const std::string title = PageTitle(options);
-    WriteHead(out, title, first.hints.Language(), bar);
-    ValueDecoder decoder(*reading.raw, encodings.entityBytes());
-    PageBody body(out, decoder, ids, anchors);
+    // Second reading: every keyword a record, in the order of the page.
+    const Collation &collation = CollationFor(language ? *language : std::string());
+    std::vector<bool> groupsUsed(collation.Groups().size());
+    SortedRecords records;
+    std::uint64_t recordCount = 0;
     {
-        SitemapReader reader(body, warnings);
+        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlsoFound, groupsUsed);
+        SitemapReader reader(collector, warnings);
         reader.Read(source);
+        recordCount = collector.Records();
     }
+
+    // Ids: the letters first, then the keywords See Also leads to, then each keyword as it is written.
+    IdAllocator ids;
+    std::vector<std::string> groupIds(collation.Groups().size());
+    std::vector<BarLink> bar;
+    for (std::size_t g = 0; g < groupIds.size(); ++g) {
+        if (!groupsUsed[g]) continue;
+        const Collation::Group &group = collation.Groups()[g];
+        groupIds[g] = ids.Allocate(GroupIdStem(group, g));
+        bar.push_back({group.label, groupIds[g], group.kind});
+    }
+    std::unordered_map<std::string, std::string> anchors;
+    std::unordered_map<std::string, std::string> seeAlsoIds;
+    for (const auto &[key, text] : seeAlsoNames) {
+        if (!seeAlsoFound[key]) continue;
+        std::string id = ids.Allocate(Slug(text));
+        anchors.emplace(key, id);
+        seeAlsoIds.emplace(key, std::move(id));
+    }
+
+    Output out(sink);
+    WriteHead(out, PageTitle(options), language, bar, recordCount > 0);
+    const std::string_view ownHelpFile =
+        EndsWithChm(options.indexPath) ? options.indexPath : std::string_view();
+    PageBody body(out, ids, anchors, collation, groupIds, options, ownHelpFile);
+    body.seeAlsoIds_ = std::move(seeAlsoIds);
+    records.Drain([&body](std::string_view key, std::string_view payload) { body.Take(key, payload); });
     body.Finish();
-    out("</main>\n</body>\n</html>\n");
+    out("</main>\n");
+    if (recordCount > 0) {
+        out("<script>");
+        out(kFilterScript);
+        out("</script>\n");
+    }
+    out("</body>\n</html>\n");
     out.Flush();
 
     if (!warnings) return;
     if (decoder.Replaced() != 0) {
-        const std::string encoding = first.Utf8() ? "UTF-8" : first.OtherCodec().Name();
         warnings->Warn(0, std::to_string(decoder.Replaced()) + " bytes or characters could not be shown as " +
-                              encoding + " text; they appear as U+FFFD");
+                              choice.codec->Name() + " text; they appear as U+FFFD" +
+                              (options.encoding ? std::string() : " (--encoding=NAME reads them otherwise)"));
+    }
+    if (body.LocalOnlyCount() != 0) {
+        const std::size_t count = body.LocalOnlyCount();
+        warnings->Warn(0, std::to_string(count) + (count == 1 ? " link leads" : " links lead") +
+                              " to files only the index's own computer has (a drive or network path, "
+                              "file:, another compiled help file), shown without a link" +
+                              (warnings->WantsPassedOver() ? "" : " (--verbose lists them)"));
+        if (warnings->WantsPassedOver()) {
+            for (const std::string &target : body.LocalOnly())
+                warnings->Warn(0, "not a link: " + Printable(target, 200));
+        }
     }
     if (body.Keywords() == 0) warnings->Warn(0, kNoEntriesWarning);
 }

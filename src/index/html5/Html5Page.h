@@ -1,10 +1,13 @@
 // The page for the web: one self-contained HTML5 document in UTF-8 made from the sitemap reader's
-// entries, with a letter bar, an id on every keyword, See Also links that find their keyword however
-// it is spelt, and links that work on a web server. The classic page is untouched by any of this.
+// entries: keywords in the order of the index's language, each once with all its topics, under letter
+// headings that a letter bar links to; topic links that can be told apart; a filter box; See Also
+// links that find their keyword however it is spelt; links that work on a web server. The classic
+// page is untouched by any of this.
 //
-// The index is read twice. The first reading learns what the page's top and its links need before
-// any of it is written: whether the text is UTF-8 and what the header declares, the first keyword of
-// each letter, and which keywords the See Also references lead to. The second writes the page.
+// The index is read twice. The first reading learns what the rest needs: whether the text is UTF-8,
+// what the header declares or its text suggests, and the names See Also references give. The second
+// turns every keyword into a record, sorted in bounded memory (SortedRecords), and the page is written
+// as the sorted records come back, keywords with the same text merged as they meet.
 #pragma once
 
 #include <optional>
@@ -12,6 +15,7 @@
 #include <string_view>
 
 #include "index/files/ByteSink.h"
+#include "index/html5/TopicLabels.h"
 #include "index/page/Warnings.h"
 #include "index/sitemap/SitemapReader.h"
 #include "index/source/IndexSource.h"
@@ -22,12 +26,20 @@ struct Html5Options {
     std::string_view title;  // HTML text, as -t gives it; empty gives the default naming indexPath
     std::string_view indexPath;
     // The encoding of an index that is not UTF-8; also makes references up to U+00FF stand for its bytes.
+    // It wins over what the index declares or its text suggests.
     std::optional<std::string> encoding;
+    // The language (BCP 47) of the index; wins over what its header says.
+    std::optional<std::string> language;
+    bool indexOrder = false;  // keep the index's order, merging only repeats in a row
+    // Titles of topics, for telling apart links whose names do not (none known when empty).
+    TopicTitleLookup topicTitles;
 };
 
-// Throws UnknownEncodingError for an options.encoding the C library does not know. warnings hears of
-// bytes shown as U+FFFD, of a declared charset that is unknown, of an index with no entries, and, when
-// it wants what is passed over, which encoding the text was read in. Read errors reach the caller.
+// Throws UnknownEncodingError for an options.encoding the C library does not know, and OutputFileError
+// when the scratch file for a large index fails. warnings hears of bytes shown as U+FFFD, of an
+// encoding guessed or assumed, of a declared charset that is unknown, of links that only work on the
+// writer's computer, of an index with no entries, and, when it wants what is passed over, which
+// encoding the text was read in and each link left out. Read errors reach the caller.
 void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options, ByteSink &out,
                          WarningSink *warnings = nullptr);
 

@@ -19,7 +19,28 @@ bool NeedsPercent(unsigned char c) {
            c == '|' || c == '^';
 }
 
+std::string_view BaseName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
+
+bool OnlyWorksLocally(std::string_view target, std::string_view ownHelpFile) {
+    while (!target.empty() && static_cast<unsigned char>(target.front()) <= 0x20) target.remove_prefix(1);
+    const auto drive = [](std::string_view t) {
+        return t.size() >= 3 && IsAsciiAlpha(t[0]) && t[1] == ':' && (t[2] == '\\' || t[2] == '/');
+    };
+    if (drive(target) || target.starts_with("\\\\") || StartsWithFolded(target, "file:")) return true;
+    for (const std::string_view helpFile : {"mk:@msitstore:", "ms-its:", "its:"}) {
+        if (!StartsWithFolded(target, helpFile)) continue;
+        const std::size_t page = target.find("::");
+        if (page == std::string_view::npos || ownHelpFile.empty()) return false;
+        const std::string_view file = target.substr(helpFile.size(), page - helpFile.size());
+        return !EqualsAsciiFolded(BaseName(file), BaseName(ownHelpFile));
+    }
+    return false;
+}
 
 std::optional<std::string> WebHref(std::string_view target) {
     // Most targets are plain relative paths that need nothing.

@@ -15,6 +15,12 @@ namespace quorvel::html5 {
 // are percent-encoded. Not yet escaped for an attribute.
 std::optional<std::string> WebHref(std::string_view target);
 
+// Whether a target can only work on the machine that wrote the index, never from a web server: a
+// drive or network path (C:\..., \\server\...), a file: URL, or a page inside a compiled help file
+// other than ownHelpFile (the file name of the compiled file the index comes from; empty for an index
+// file, whose help file addresses are taken to mean the file its topics were written out from).
+bool OnlyWorksLocally(std::string_view target, std::string_view ownHelpFile);
+
 // A topic title that is only its link (Sphinx writes "[0] library/os.html#index-2" for the further
 // links of a keyword) shown as the page name ("os"); any other title as it is.
 std::string_view ReadableTitle(std::string_view title);

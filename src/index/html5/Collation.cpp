@@ -1,0 +1,120 @@
+#include "index/html5/Collation.h"
+
+#include <unicode/alphaindex.h>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+
+#include <stdexcept>
+
+#include "index/html5/KeywordIds.h"
+
+namespace quorvel::html5 {
+
+namespace {
+
+icu::Locale LocaleOf(std::string_view tag) {
+    if (tag.empty()) return icu::Locale::getRoot();
+    char name[ULOC_FULLNAME_CAPACITY] = {};
+    int32_t parsed = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string text(tag);
+    uloc_forLanguageTag(text.c_str(), name, sizeof name, &parsed, &status);
+    if (U_FAILURE(status) || parsed == 0 || name[0] == '\0') return icu::Locale::getRoot();
+    return icu::Locale(name);
+}
+
+void Check(UErrorCode status, const char *what) {
+    if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
+}
+
+}  // namespace
+
+struct Collation::Icu {
+    UCollator *sorting = nullptr;   // identical level: the page's order
+    UCollator *grouping = nullptr;  // primary level: digits apart from symbols
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> index;
+    mutable std::u16string text;
+    ~Icu() {
+        if (sorting) ucol_close(sorting);
+        if (grouping) ucol_close(grouping);
+    }
+    const UChar *Utf16(std::string_view utf8, int32_t &length) const {
+        text.resize(utf8.size() + 1);
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length, utf8.data(),
+                             static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+        if (U_FAILURE(status)) length = 0;
+        return text.data();
+    }
+};
+
+Collation::Collation(std::string_view tag) : icu_(std::make_unique<Icu>()) {
+    const icu::Locale locale = LocaleOf(tag);
+    UErrorCode status = U_ZERO_ERROR;
+    icu_->sorting = ucol_open(locale.getName(), &status);
+    Check(status, "collation");
+    ucol_setAttribute(icu_->sorting, UCOL_STRENGTH, UCOL_IDENTICAL, &status);
+    icu_->grouping = ucol_open(locale.getName(), &status);
+    Check(status, "collation");
+    ucol_setStrength(icu_->grouping, UCOL_PRIMARY);
+
+    // The language's own letters, Latin letters on any page, and for the root order the alphabets of
+    // Greek and Cyrillic too; everything else is one group per gap between them, so a page in a script
+    // of thousands of letters (Han) keeps a short bar.
+    icu::AlphabeticIndex index(locale, status);
+    index.addLabels(icu::Locale::getEnglish(), status);
+    if (tag.empty()) {
+        index.addLabels(icu::Locale("ru"), status);
+        index.addLabels(icu::Locale("el"), status);
+    }
+    Check(status, "letter groups");
+    icu_->index.reset(index.buildImmutableIndex(status));
+    Check(status, "letter groups");
+
+    groups_.push_back({Group::Kind::Symbols, std::string(kSymbolsGroup)});
+    groups_.push_back({Group::Kind::Digits, std::string(kDigitsGroup)});
+    firstBucketGroup_ = static_cast<std::uint32_t>(groups_.size());
+    for (int32_t i = 0; i < icu_->index->getBucketCount(); ++i) {
+        const icu::AlphabeticIndex::Bucket *bucket = icu_->index->getBucket(i);
+        std::string label;
+        bucket->getLabel().toUTF8String(label);
+        const bool letter = bucket->getLabelType() == U_ALPHAINDEX_NORMAL;
+        groups_.push_back({letter ? Group::Kind::Letter : Group::Kind::Other, label});
+    }
+}
+
+Collation::~Collation() = default;
+
+void Collation::AppendSortKey(std::string_view text, std::string &key) const {
+    int32_t length = 0;
+    const UChar *utf16 = icu_->Utf16(text, length);
+    const std::size_t at = key.size();
+    key.resize(at + 64 + 4 * static_cast<std::size_t>(length));
+    for (;;) {
+        const int32_t room = static_cast<int32_t>(key.size() - at);
+        const int32_t needed =
+            ucol_getSortKey(icu_->sorting, utf16, length, reinterpret_cast<uint8_t *>(key.data() + at), room);
+        if (needed <= room) {
+            key.resize(at + static_cast<std::size_t>(needed));
+            return;
+        }
+        key.resize(at + static_cast<std::size_t>(needed));
+    }
+}
+
+std::uint32_t Collation::GroupOf(std::string_view text) const {
+    int32_t length = 0;
+    const UChar *utf16 = icu_->Utf16(text, length);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t bucket = icu_->index->getBucketIndex(icu::UnicodeString(false, utf16, length), status);
+    if (U_FAILURE(status) || bucket < 0) return 0;
+    if (bucket == 0 && icu_->index->getBucket(0)->getLabelType() == U_ALPHAINDEX_UNDERFLOW) {
+        // What sorts before the first letter: symbols, then digits.
+        static constexpr UChar kZero[] = {u'0'};
+        return ucol_strcoll(icu_->grouping, utf16, length, kZero, 1) == UCOL_LESS ? 0 : 1;
+    }
+    return firstBucketGroup_ + static_cast<std::uint32_t>(bucket);
+}
+
+}  // namespace quorvel::html5

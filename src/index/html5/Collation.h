@@ -1,0 +1,45 @@
+// The order of the reader's language: ICU's collation for a language tag (the root order for none or
+// an unknown one), as sort keys that compare with memcmp, and the letter groups of an index in that
+// order (A, B, ... for Latin; あ, か, ... for Japanese; one group for scripts the language has no
+// letters for), so that groups follow one another in the sorted page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::html5 {
+
+class Collation {
+public:
+    // tag is a BCP 47 language tag ("de", "sv-SE", "ja"); empty gives the root order.
+    explicit Collation(std::string_view tag);
+    ~Collation();
+    Collation(const Collation &) = delete;
+    Collation &operator=(const Collation &) = delete;
+
+    // Appends the sort key of text (UTF-8), ending in its 0 byte and holding no other 0. Keys compare
+    // with memcmp as their texts collate; only canonically equivalent texts have equal keys, as the
+    // keys are taken at the identical level.
+    void AppendSortKey(std::string_view text, std::string &key) const;
+
+    struct Group {
+        enum class Kind : std::uint8_t { Symbols, Digits, Letter, Other };
+        Kind kind;
+        std::string label;  // "#", "0–9", "A", "あ"; "…" for other scripts
+    };
+    // The groups, in the order of the page.
+    const std::vector<Group> &Groups() const { return groups_; }
+    // The group of a top-level keyword's text; groups never decrease along sorted keys.
+    std::uint32_t GroupOf(std::string_view text) const;
+
+private:
+    struct Icu;
+    std::unique_ptr<Icu> icu_;
+    std::vector<Group> groups_;
+    std::uint32_t firstBucketGroup_ = 0;  // groups_ index of the index's first bucket
+};
+
+}  // namespace quorvel::html5

@@ -1,0 +1,123 @@
+#include "index/html5/KeywordRecords.h"
+
+#include <algorithm>
+
+namespace quorvel::html5 {
+
+namespace {
+
+void PutNumber(std::string &out, std::uint64_t n) {
+    while (n >= 0x80) {
+        out += static_cast<char>((n & 0x7F) | 0x80);
+        n >>= 7;
+    }
+    out += static_cast<char>(n);
+}
+
+void PutText(std::string &out, std::string_view text) {
+    PutNumber(out, text.size());
+    out.append(text);
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t Number() {
+        std::uint64_t n = 0;
+        for (int shift = 0; at_ < bytes_.size() && shift < 64; shift += 7) {
+            const auto b = static_cast<unsigned char>(bytes_[at_++]);
+            n |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if (b < 0x80) break;
+        }
+        return n;
+    }
+    void Text(std::string &out) {
+        const std::uint64_t size = Number();
+        out.assign(bytes_.substr(at_, static_cast<std::size_t>(size)));
+        at_ = std::min(bytes_.size(), at_ + static_cast<std::size_t>(size));
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+void EncodeRecord(const KeywordRecord &record, std::string &out) {
+    PutNumber(out, record.level);
+    PutNumber(out, record.group);
+    PutText(out, record.text);
+    PutNumber(out, record.target ? 1 : 0);
+    if (record.target) PutText(out, *record.target);
+    PutNumber(out, record.topics.size());
+    for (const KeywordTopic &topic : record.topics) {
+        PutText(out, topic.title);
+        PutNumber(out, topic.target ? 1 : 0);
+        if (topic.target) PutText(out, *topic.target);
+    }
+    PutNumber(out, record.seeAlso.size());
+    for (const std::string &name : record.seeAlso) PutText(out, name);
+}
+
+void DecodeRecord(std::string_view bytes, KeywordRecord &record) {
+    Reader in(bytes);
+    record.level = static_cast<std::uint32_t>(in.Number());
+    record.group = static_cast<std::uint32_t>(in.Number());
+    in.Text(record.text);
+    record.target.reset();
+    if (in.Number() != 0) in.Text(record.target.emplace());
+    record.topics.resize(static_cast<std::size_t>(in.Number()));
+    for (KeywordTopic &topic : record.topics) {
+        in.Text(topic.title);
+        topic.target.reset();
+        if (in.Number() != 0) in.Text(topic.target.emplace());
+    }
+    record.seeAlso.resize(static_cast<std::size_t>(in.Number()));
+    for (std::string &name : record.seeAlso) in.Text(name);
+}
+
+namespace {
+
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Most texts have nothing to collapse: no blank at either end, no two in a row, only plain spaces.
+bool AlreadyCollapsed(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.front() == ' ' || text.back() == ' ') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') {
+            if (text[i + 1] == ' ') return false;
+        } else if (IsBlankByte(c) || (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string CollapseBlanks(std::string_view text) {
+    if (AlreadyCollapsed(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool nbsp = c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0';
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || nbsp) {
+            blank = !out.empty();
+            i += nbsp ? 1 : 0;
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace quorvel::html5

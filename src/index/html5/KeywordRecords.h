@@ -1,0 +1,35 @@
+// A keyword of the index as one record to sort: its text, the keyword's own target, its topics and
+// its See Also names, all decoded to UTF-8, packed into bytes; and the key that puts it in its place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::html5 {
+
+struct KeywordTopic {
+    std::string title;
+    std::optional<std::string> target;
+};
+
+struct KeywordRecord {
+    std::uint32_t level = 1;
+    std::uint32_t group = 0;  // letter group of a top-level keyword (Collation::GroupOf)
+    std::string text;         // blanks run together and trimmed
+    std::optional<std::string> target;
+    std::vector<KeywordTopic> topics;
+    std::vector<std::string> seeAlso;
+};
+
+void EncodeRecord(const KeywordRecord &record, std::string &out);
+// Reads what EncodeRecord wrote into record, reusing its storage.
+void DecodeRecord(std::string_view bytes, KeywordRecord &record);
+
+// The text with blanks (space, tab, line breaks, no-break space) run together into one space and
+// trimmed: keywords that differ only so are one keyword.
+std::string CollapseBlanks(std::string_view text);
+
+}  // namespace quorvel::html5

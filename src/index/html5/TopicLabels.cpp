@@ -1,0 +1,99 @@
+#include "index/html5/TopicLabels.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "index/html5/KeywordIds.h"
+#include "index/html5/KeywordRecords.h"
+#include "index/html5/WebLink.h"
+
+namespace quorvel::html5 {
+
+namespace {
+
+// Which labels are empty or met more than once (among themselves, or the keyword's own when taken).
+std::vector<bool> Clashes(const std::vector<std::string> &labels, std::string_view keyword,
+                          bool keywordTaken) {
+    std::unordered_map<std::string_view, int> seen;
+    seen.reserve(labels.size());
+    for (const std::string &label : labels) ++seen[label];
+    std::vector<bool> clash(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::string &label = labels[i];
+        clash[i] = label.empty() || seen[label] > 1 || (keywordTaken && label == keyword);
+    }
+    return clash;
+}
+
+}  // namespace
+
+std::string PageName(std::string_view target) {
+    std::string_view path = target.substr(0, target.find_first_of("#?"));
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+    return std::string(path);
+}
+
+std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken,
+                                     const std::vector<TopicToLabel> &topics,
+                                     const TopicTitleLookup &titles) {
+    std::vector<std::string> labels;
+    labels.reserve(topics.size());
+    for (const TopicToLabel &topic : topics) labels.push_back(CollapseBlanks(ReadableTitle(topic.title)));
+    std::vector<bool> clash = Clashes(labels, keyword, keywordTaken);
+    if (std::none_of(clash.begin(), clash.end(), [](bool c) { return c; })) return labels;
+    const std::string keywordKey = MatchKey(keyword);
+
+    // Known titles, then page names, then pages with their fragments, for the topics whose names do
+    // not tell them apart.
+    for (int step = 0; step < 3; ++step) {
+        bool any = false;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (!clash[i] || topics[i].target.empty()) continue;
+            std::string better;
+            if (step == 0) {
+                if (!titles) continue;
+                if (std::optional<std::string> title = titles(topics[i].target))
+                    better = CollapseBlanks(*title);
+            } else {
+                std::string page = PageName(topics[i].target);
+                if (step == 2) {
+                    const std::size_t hash = topics[i].target.find('#');
+                    if (hash == std::string_view::npos || hash + 1 == topics[i].target.size()) continue;
+                    page += topics[i].target.substr(hash);
+                }
+                const std::string own = CollapseBlanks(ReadableTitle(topics[i].title));
+                const std::string ownKey = MatchKey(own);
+                if (!page.empty())
+                    better = ownKey.empty() || ownKey == keywordKey || MatchKey(page) == ownKey
+                                 ? page
+                                 : own + " (" + page + ")";
+            }
+            if (!better.empty()) labels[i] = std::move(better), any = true;
+        }
+        if (any) clash = Clashes(labels, keyword, keywordTaken);
+    }
+
+    // Numbers for what is still alike: "[1]" alone where the name adds nothing to the keyword.
+    std::unordered_map<std::string, int> used;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (!clash[i]) ++used[labels[i]];
+    }
+    int number = 0;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (!clash[i]) continue;
+        const std::string key = MatchKey(labels[i]);
+        const std::string stem = key.empty() || key == keywordKey ? std::string() : labels[i] + " ";
+        std::string label;
+        do {
+            label = stem + "[" + std::to_string(++number) + "]";
+        } while (used.contains(label));
+        ++used[label];
+        labels[i] = std::move(label);
+    }
+    return labels;
+}
+
+}  // namespace quorvel::html5

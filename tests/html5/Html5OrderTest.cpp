@@ -1,0 +1,190 @@
+// What puts the web page in order: records sorted in bounded memory, sort keys, the labels of topic
+// links, links that only work on the writer's computer, the policy's hashes, and the default title.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RunHhk2Html.h"
+#include "TempFolder.h"
+#include "index/html5/Collation.h"
+#include "index/html5/KeywordRecords.h"
+#include "index/html5/PageAssets.h"
+#include "index/html5/SortedRecords.h"
+#include "index/html5/TopicLabels.h"
+#include "index/html5/WebLink.h"
+
+namespace quorvel::html5 {
+namespace {
+
+// Keys of 4 digits, added out of order, some twice with their own payloads.
+std::vector<std::pair<std::string, std::string>> Drained(std::size_t budget, std::size_t *runs) {
+    SortedRecords records(budget);
+    for (int i = 0; i < 2000; ++i) {
+        const int k = (i * 7919) % 1000;
+        char key[8];
+        std::snprintf(key, sizeof key, "%04d", k);
+        records.Add(key, std::to_string(i));
+    }
+    *runs = records.Runs();
+    std::vector<std::pair<std::string, std::string>> out;
+    records.Drain([&](std::string_view key, std::string_view payload) { out.emplace_back(key, payload); });
+    return out;
+}
+
+TEST(SortedRecords, GivesKeyOrderKeepingAddedOrderOfEqualKeysInMemoryOrSpilled) {
+    std::size_t heldRuns = 0, spiltRuns = 0;
+    const auto held = Drained(1u << 20, &heldRuns);
+    const auto spilt = Drained(2048, &spiltRuns);
+    EXPECT_EQ(heldRuns, 0u);
+    EXPECT_GT(spiltRuns, 10u);
+    EXPECT_EQ(held, spilt);
+    ASSERT_EQ(held.size(), 2000u);
+    for (std::size_t i = 1; i < held.size(); ++i) {
+        ASSERT_LE(held[i - 1].first, held[i].first);
+        if (held[i - 1].first == held[i].first) {
+            ASSERT_LT(std::stoi(held[i - 1].second), std::stoi(held[i].second));
+        }
+    }
+}
+
+TEST(Collation, SortKeysCompareAsTheLanguageSortsAndNestUnderTheirParent) {
+    const Collation swedish("sv");
+    const auto key = [&](std::initializer_list<std::string_view> path) {
+        std::string k;
+        for (const std::string_view text : path) swedish.AppendSortKey(text, k);
+        return k;
+    };
+    EXPECT_LT(key({"zebra"}), key({"\xC3\xA4pple"}));  // ä after z in Swedish
+    EXPECT_LT(key({"apple"}), key({"Apple"}));         // lower case first, as the root order has it
+    EXPECT_LT(key({"apple"}), key({"apple", "zzz"}));  // a keyword before its sub-keywords
+    EXPECT_LT(key({"apple", "zzz"}), key({"apple pie"}));
+    EXPECT_NE(key({"apple"}), key({"Apple"}));
+    EXPECT_EQ(key({"e\xCC\x81"}), key({"\xC3\xA9"}));  // canonically equivalent: one keyword
+}
+
+struct LabelCase {
+    const char *name;
+    std::string keyword;
+    bool keywordTaken;
+    std::vector<TopicToLabel> topics;
+    std::vector<std::string> labels;
+};
+
+class LabelTest : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelTest, TellsLinksApartNeverEmpty) {
+    const LabelCase &c = GetParam();
+    EXPECT_EQ(LabelTopics(c.keyword, c.keywordTaken, c.topics), c.labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, LabelTest,
+    testing::Values(LabelCase{"distinct_names_stay",
+                              "backup",
+                              false,
+                              {{"Making", "a.htm"}, {"Restoring", "b.htm"}},
+                              {"Making", "Restoring"}},
+                    LabelCase{"keyword_name_gives_page_names",
+                              "accents",
+                              false,
+                              {{"accents", "Chapter-3.html#S3.2"}, {"accents", "Section-5.html"}},
+                              {"Chapter-3", "Section-5"}},
+                    LabelCase{"same_other_name_keeps_it",
+                              "backup",
+                              false,
+                              {{"Overview", "a/one.htm"}, {"Overview", "b/two.htm"}},
+                              {"Overview (one)", "Overview (two)"}},
+                    LabelCase{"empty_names",
+                              "setup",
+                              false,
+                              {{"", "install.htm"}, {"", "options.htm"}},
+                              {"install", "options"}},
+                    LabelCase{"no_text_and_no_target_numbered",
+                              "setup",
+                              false,
+                              {{"", "a.htm"}, {"", "a.htm"}, {"", ""}},
+                              {"a [1]", "a [2]", "[3]"}},
+                    LabelCase{"same_page_fragments",
+                              "setup",
+                              false,
+                              {{"", "install.htm#a"}, {"", "install.htm#b"}, {"", ""}},
+                              {"install#a", "install#b", "[1]"}},
+                    LabelCase{
+                        "topic_named_as_linked_keyword", "Fruit", true, {{"Fruit", "fruit.htm"}}, {"fruit"}},
+                    LabelCase{"sphinx_titles",
+                              "os.path",
+                              false,
+                              {{"[0] library/os.path.html#index-2", "library/os.path.html#index-2"}},
+                              {"os.path"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(LabelTopics, AsksForKnownTitlesFirst) {
+    const TopicTitleLookup titles = [](std::string_view target) -> std::optional<std::string> {
+        if (target == "a.htm") return "Accented letters";
+        return std::nullopt;
+    };
+    EXPECT_EQ(LabelTopics("accents", false, {{"accents", "a.htm"}, {"accents", "b.htm"}}, titles),
+              (std::vector<std::string>{"Accented letters", "accents"}));
+}
+
+TEST(OnlyWorksLocally, DrivesNetworkPathsFileUrlsAndOtherHelpFiles) {
+    for (const char *local :
+         {"C:\\Program Files\\a.htm", "d:/docs/a.htm", " \\\\server\\share\\a.htm", "FILE:///c:/a.htm"})
+        EXPECT_TRUE(OnlyWorksLocally(local, "")) << local;
+    for (const char *fine : {"a.htm", "sub/a.htm#x", "http://example.org/", "ms-its:other.chm::/a.htm", "c:"})
+        EXPECT_FALSE(OnlyWorksLocally(fine, "")) << fine;
+    EXPECT_TRUE(OnlyWorksLocally("mk:@MSITStore:other.chm::/a.htm", "help/book.chm"));
+    EXPECT_FALSE(OnlyWorksLocally("mk:@MSITStore:C:\\x\\BOOK.CHM::/a.htm", "help/book.chm"));
+}
+
+std::string Sha256Base64ByTheSystem(std::string_view text) {
+    // sha256sum (coreutils) gives hex; base64 of its bytes is what the policy names.
+    char name[] = "/tmp/quorvel-hash-XXXXXX";
+    const int fd = ::mkstemp(name);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(("sha256sum " + std::string(name)).c_str(), "r"),
+                                                ::pclose);
+    char hex[65] = {};
+    EXPECT_EQ(std::fread(hex, 1, 64, pipe.get()), 64u);
+    ::unlink(name);
+    std::array<std::uint8_t, 32> digest{};
+    for (std::size_t i = 0; i < 32; ++i)
+        digest[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+    const auto base64 = Base64(digest);
+    return std::string(base64.data(), base64.size());
+}
+
+TEST(ContentSecurityPolicy, AllowsExactlyThePagesOwnStyleAndScript) {
+    const std::string policy = ContentSecurityPolicy();
+    EXPECT_NE(policy.find("script-src 'sha256-" + Sha256Base64ByTheSystem(kFilterScript) + "'"),
+              std::string::npos)
+        << policy;
+    EXPECT_NE(policy.find("style-src 'sha256-" + Sha256Base64ByTheSystem(kPageStyle) + "'"),
+              std::string::npos)
+        << policy;
+    EXPECT_NE(policy.find("default-src 'none'"), std::string::npos);
+    EXPECT_EQ(policy.find("unsafe"), std::string::npos);
+}
+
+TEST(DefaultTitle, NamesTheFileNotItsFolderAndStandardInputByNothing) {
+    const std::string index =
+        "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"k\"></OBJECT></UL>";
+    test::TempFolder folder;
+    const std::string path = folder.Write("x.hhk", index);
+    EXPECT_NE(test::RunHhk2Html({"--format=html5", path})
+                  .out.find("<title>Generated HTML Index from x.hhk</title>"),
+              std::string::npos);
+    EXPECT_NE(
+        test::RunHhk2Html({"--format=html5", "-"}, index).out.find("<title>Generated HTML Index</title>"),
+        std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvel::html5
