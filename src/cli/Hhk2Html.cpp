@@ -131,7 +131,7 @@ private:
 // Checks the index choice first, so that a file whose index cannot be read writes nothing.
 void WriteCompiledHelpTopics(const Options &options) {
     chm::CompiledHelp help(options.index);
-    chm::ChooseIndex(help, options.indexName);
+    chm::ChooseKeywordSource(help, options.indexName);
     chm::WriteTopics(help, *options.topics, options.force);
 }
 
