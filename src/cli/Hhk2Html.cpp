@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 
+#include "ContentsCommand.h"
 #include "index/Convert.h"
 #include "index/chm/CompiledHelp.h"
 #include "index/chm/CompiledIndex.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
     "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] "
-    "[--encoding=NAME] [--verbose] [--index NAME] [--topics DIR [--force]] INDEX";
+    "[--encoding=NAME] [--verbose] [--contents] [--index NAME] [--topics DIR [--force]] INDEX";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
@@ -60,6 +61,10 @@ file (.chm, known by its first bytes): its keyword index is read.
                        sitemap reader passed over: Merge references, objects
                        with nothing usable, unbalanced lists (what is lost or
                        recovered is always reported; the exit status stays)
+      --contents       write the table of contents (.hhc) as a nested tree of
+                       books and pages in its own order instead: INDEX is the
+                       .hhc (taken as one anyway when named .hhc), or a compiled
+                       help file whose .hhc is read
       --index=NAME     the index to read from a compiled help file that holds
                        several (default: the one it names, else its only .hhk)
       --topics=DIR     also write every file of the compiled help file into
@@ -82,6 +87,7 @@ struct Options {
     std::optional<std::string> indexName;  // in a compiled help file
     std::optional<std::string> topics;
     bool force = false;
+    bool contents = false;
     std::string index;
 };
 
@@ -137,10 +143,14 @@ void WriteCompiledHelpTopics(const Options &options) {
 
 // Standard input, a compiled help file's index, or the index file itself, all read alike.
 void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
+    WarningPrinter printer(err, options.index, options.verbose);
+    if (WantsContents(options.contents, options.index))
+        return ConvertContentsOf({options.index, options.indexName, options.format == PageFormat::Html5,
+                                  options.title, options.encoding},
+                                 in, out, &printer);
     const std::unique_ptr<IndexSource> source = options.index == "-"
                                                     ? std::make_unique<StreamSource>(in, options.index)
                                                     : chm::OpenIndex(options.index, options.indexName);
-    WarningPrinter printer(err, options.index, options.verbose);
     quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding},
                      *source, out, &printer);
 }
@@ -155,7 +165,7 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     argv.push_back(nullptr);
     const int argc = static_cast<int>(storage.size());
 
-    enum { kVersion = 256, kReader, kVerbose, kIndex, kTopics, kForce, kFormat, kEncoding };
+    enum { kVersion = 256, kReader, kVerbose, kIndex, kTopics, kForce, kFormat, kEncoding, kContents };
     static const option kLongOptions[] = {
         {"title", required_argument, nullptr, 't'},
         {"output", required_argument, nullptr, 'o'},
@@ -166,6 +176,7 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
         {"index", required_argument, nullptr, kIndex},
         {"topics", required_argument, nullptr, kTopics},
         {"force", no_argument, nullptr, kForce},
+        {"contents", no_argument, nullptr, kContents},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -221,6 +232,9 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
                 break;
             case kForce:
                 options.force = true;
+                break;
+            case kContents:
+                options.contents = true;
                 break;
             case ':':
                 return UsageError(err, "option '" + std::string(argv[static_cast<std::size_t>(optind) - 1]) +
