@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "ContentsCommand.h"
+#include "StandardInput.h"
 #include "index/Convert.h"
 #include "index/chm/CompiledHelp.h"
 #include "index/chm/CompiledIndex.h"
@@ -149,7 +150,7 @@ void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostre
                                   options.title, options.encoding},
                                  in, out, &printer);
     const std::unique_ptr<IndexSource> source = options.index == "-"
-                                                    ? std::make_unique<StreamSource>(in, options.index)
+                                                    ? OpenStandardInput(in, options.indexName)
                                                     : chm::OpenIndex(options.index, options.indexName);
     quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding},
                      *source, out, &printer);

@@ -151,6 +151,15 @@ CompiledIndex::CompiledIndex(const std::string &path, std::optional<std::string_
                              const CompiledHelpLimits &limits)
     : path_(path) {
     CompiledHelp help(path, limits);
+    Unpack(help, wanted);
+}
+
+CompiledIndex::CompiledIndex(CompiledHelp &help, std::optional<std::string_view> wanted)
+    : path_(help.Path()) {
+    Unpack(help, wanted);
+}
+
+void CompiledIndex::Unpack(CompiledHelp &help, std::optional<std::string_view> wanted) {
     const CompiledHelpEntry *entry = ChooseKeywordSource(help, wanted);
     try {
         fd_ = OpenScratchFile();
@@ -178,7 +187,7 @@ CompiledIndex::CompiledIndex(const std::string &path, std::optional<std::string_
         // An .hhk with no entry at all, as some compilers leave beside the binary index, stands for it.
         if ((entry == nullptr || !scan.Found()) && (wanted == std::nullopt) &&
             help.Find(kBinaryIndexEntry) != nullptr) {
-            if (::ftruncate(fd_, 0) != 0)
+            if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
                 throw IndexReadError(path_, std::string("cannot unpack its index: ") + std::strerror(errno));
             entryName_ = Shown(kBinaryIndexEntry);
             keep(BinaryIndexOf(help));

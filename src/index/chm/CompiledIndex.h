@@ -33,6 +33,8 @@ public:
     // Throws IndexReadError naming path.
     explicit CompiledIndex(const std::string &path, std::optional<std::string_view> wanted = std::nullopt,
                            const CompiledHelpLimits &limits = {});
+    // The index of a compiled help file already open, such as one read from standard input.
+    CompiledIndex(CompiledHelp &help, std::optional<std::string_view> wanted);
     ~CompiledIndex() override;
     CompiledIndex(const CompiledIndex &) = delete;
     CompiledIndex &operator=(const CompiledIndex &) = delete;
@@ -41,6 +43,7 @@ public:
     const std::string &EntryName() const { return entryName_; }
 
 private:
+    void Unpack(CompiledHelp &help, std::optional<std::string_view> wanted);
     // Writes the index anew with its empty titles filled from the topic table, where it can.
     void FillTitles(CompiledHelp &help, const std::function<bool(std::string_view)> &keep);
 

@@ -1,0 +1,50 @@
+#include "StandardInput.h"
+
+#include "index/chm/CompiledHelp.h"
+#include "index/chm/CompiledIndex.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+constexpr std::string_view kName = "-";
+
+// libmspack reads an archive by seeking through it, which a pipe cannot do: the file is held in memory,
+// up to as much as its entries may unpack to.
+class CompiledInput final : public IndexSource {
+public:
+    CompiledInput(std::string bytes, const std::optional<std::string> &indexName)
+        : bytes_(std::move(bytes)), help_(bytes_, std::string(kName)), index_(help_, indexName) {}
+    void Read(const ChunkConsumer &consume) const override { index_.Read(consume); }
+
+private:
+    std::string bytes_;
+    chm::CompiledHelp help_;
+    chm::CompiledIndex index_;
+};
+
+}  // namespace
+
+std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in,
+                                               const std::optional<std::string> &indexName) {
+    auto stream = std::make_unique<StreamSource>(in, std::string(kName));
+    std::string first;
+    stream->Read([&first](std::string_view chunk) {
+        first.append(chunk.substr(0, chm::kCompiledHelpSignature.size() - first.size()));
+        return first.size() < chm::kCompiledHelpSignature.size();
+    });
+    if (!chm::HasCompiledHelpSignature(first)) return stream;
+    const std::uint64_t most = chm::CompiledHelpLimits{}.totalBytes;
+    std::string bytes;
+    stream->Read([&bytes, most](std::string_view chunk) {
+        if (chunk.size() > most - bytes.size())
+            throw IndexReadError(std::string(kName),
+                                 "a compiled help file on standard input may hold at most " +
+                                     chm::SizeText(most) + "; give its path instead");
+        bytes.append(chunk);
+        return true;
+    });
+    return std::make_unique<CompiledInput>(std::move(bytes), indexName);
+}
+
+}  // namespace quorvel::cli
