@@ -139,7 +139,14 @@ private:
 void WriteCompiledHelpTopics(const Options &options) {
     chm::CompiledHelp help(options.index);
     chm::ChooseKeywordSource(help, options.indexName);
-    chm::WriteTopics(help, *options.topics, options.force);
+    std::vector<std::string> keep{options.index},
+        reasons{"would replace the compiled help file being read; nothing written"};
+    if (options.output) {
+        keep.push_back(*options.output);
+        reasons.push_back(
+            "is a file of the help; the page may not replace it (choose another -o); nothing written");
+    }
+    chm::WriteTopics(help, *options.topics, options.force, keep, reasons);
 }
 
 // Standard input, a compiled help file's index, or the index file itself, all read alike.
