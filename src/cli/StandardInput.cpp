@@ -8,6 +8,7 @@ namespace quorvel::cli {
 namespace {
 
 constexpr std::string_view kName = "-";
+constexpr std::uint64_t kMostBytes = chm::CompiledHelpLimits{}.totalBytes;
 
 // libmspack reads an archive by seeking through it, which a pipe cannot do: the file is held in memory,
 // up to as much as its entries may unpack to.
@@ -34,13 +35,12 @@ std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in,
         return first.size() < chm::kCompiledHelpSignature.size();
     });
     if (!chm::HasCompiledHelpSignature(first)) return stream;
-    const std::uint64_t most = chm::CompiledHelpLimits{}.totalBytes;
     std::string bytes;
-    stream->Read([&bytes, most](std::string_view chunk) {
-        if (chunk.size() > most - bytes.size())
+    stream->Read([&bytes](std::string_view chunk) {
+        if (chunk.size() > kMostBytes - bytes.size())
             throw IndexReadError(std::string(kName),
                                  "a compiled help file on standard input may hold at most " +
-                                     chm::SizeText(most) + "; give its path instead");
+                                     chm::SizeText(kMostBytes) + "; give its path instead");
         bytes.append(chunk);
         return true;
     });
