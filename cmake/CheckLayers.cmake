@@ -13,6 +13,7 @@ set(rank_source 2)
 set(rank_exact 3)
 set(rank_sitemap 3)
 set(rank_html5 4)
+set(rank_contents 5)
 set(rank_Convert 5)
 set(rank_chm 6)
 

@@ -14,6 +14,7 @@
 #include "about/About.h"
 #include "about/FormLayout.h"
 #include "app/BrowseDialog.h"
+#include "app/CompiledHelpMessage.h"
 #include "app/Messages.h"
 #include "app/PageFile.h"
 #include "app/SkinEngine.h"
@@ -186,6 +187,9 @@ void TForm1::extract() {
                                                  QStringLiteral("Please change the title and try again."))
                               : NotInCharsetText(QStringLiteral("The HHK file path"), unwritable.Charset(),
                                                  QStringLiteral("Please type a title and try again.")));
+        return;
+    } catch (const IndexReadError &error) {
+        ShowWarning(this, CompiledHelpMessage(path, error).value_or(inUse));
         return;
     } catch (const std::exception &) {
         ShowWarning(this, inUse);

@@ -24,8 +24,8 @@ namespace {
 constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
     "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] "
-    "[--encoding=NAME] [--lang=TAG] [--order=language|index] [--verbose] [--index NAME] [--topics DIR "
-    "[--force]] INDEX";
+    "[--encoding=NAME] [--lang=TAG] [--order=language|index] [--verbose] [--contents] [--index NAME] "
+    "[--topics DIR [--force]] INDEX";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
@@ -75,6 +75,10 @@ file (.chm, known by its first bytes): its keyword index is read.
                        sitemap reader passed over: Merge references, objects
                        with nothing usable, unbalanced lists (what is lost or
                        recovered is always reported; the exit status stays)
+      --contents       write the table of contents (.hhc) as a nested tree of
+                       books and pages in its own order instead: INDEX is the
+                       .hhc (taken as one anyway when named .hhc), or a compiled
+                       help file whose .hhc is read
       --index=NAME     the index to read from a compiled help file that holds
                        several (default: the one it names, else its only .hhk)
       --topics=DIR     also write every file of the compiled help file into
@@ -100,6 +104,7 @@ struct Options {
     std::optional<std::string> indexName;  // in a compiled help file
     std::optional<std::string> topics;
     bool force = false;
+    bool contents = false;
     std::string index;
 };
 
@@ -164,10 +169,14 @@ private:
 
 // Standard input, a compiled help file's index, or the index file itself, all read alike.
 void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
-    const std::unique_ptr<IndexSource> source = options.index == "-"
-                                                    ? std::make_unique<StreamSource>(in, options.index)
-                                                    : chm::OpenIndex(options.index, options.indexName);
     WarningPrinter printer(err, options.index, options.verbose);
+    if (chm::WantsContents(options.contents, options.index))
+        return chm::ConvertContentsOf({options.index, options.indexName, options.format == PageFormat::Html5,
+                                       options.title, options.encoding},
+                                      in, out, &printer);
+    const std::unique_ptr<IndexSource> source = options.index == "-"
+                                                    ? chm::OpenStandardInput(in, options.indexName)
+                                                    : chm::OpenIndex(options.index, options.indexName);
     quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding,
                       options.language, options.order},
                      *source, out, &printer);
@@ -183,7 +192,8 @@ enum LongOption : int {
     kFormat,
     kEncoding,
     kLang,
-    kOrder
+    kOrder,
+    kContents
 };
 
 constexpr option kLongOptions[] = {
@@ -198,6 +208,7 @@ constexpr option kLongOptions[] = {
     {"index", required_argument, nullptr, kIndex},
     {"topics", required_argument, nullptr, kTopics},
     {"force", no_argument, nullptr, kForce},
+    {"contents", no_argument, nullptr, kContents},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -260,6 +271,9 @@ std::optional<std::string> TakeOption(int option, std::string_view value, Option
             break;
         case kForce:
             options.force = true;
+            break;
+        case kContents:
+            options.contents = true;
             break;
     }
     return std::nullopt;
@@ -340,7 +354,8 @@ int ConvertCommand(const Options &options, std::istream &in, std::ostream &out, 
         (options.index == "-" || !chm::IsCompiledHelpFile(options.index)))
         return UsageError(err, "--index and --topics need a compiled help file (.chm) as INDEX");
     if (options.topics)
-        chm::WriteCompiledHelpTopics(options.index, options.indexName, *options.topics, options.force);
+        chm::WriteCompiledHelpTopics(options.index, options.indexName, *options.topics, options.force,
+                                     options.output);
     if (!options.output) {
         StreamSink stream(out);
         Convert(options, in, stream, err);

@@ -90,6 +90,35 @@ private slots:
         QCOMPARE(viewer_->toPlainText(), QStringLiteral("previous page"));
     }
 
+    // A compiled help file that gives no page says why, as the converter does; the viewer keeps its text.
+    void compiledFileTellsTheRealCause_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("several indexes")
+            << "atlas.chm"
+            << "holds several keyword indexes and names none: people.hhk, places.hhk";
+        QTest::newRow("contents only") << "primer.chm"
+                                       << "holds no keyword index (.hhk)";
+        QTest::newRow("damaged") << "truncated.chm"
+                                 << "truncated compiled help file ('garden.hhk' runs past its end)";
+    }
+    void compiledFileTellsTheRealCause() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString fixtures = QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/chm/");
+        const std::string garden = ReadBytes(fixtures + QStringLiteral("garden.chm"));
+        const QString path = name == QStringLiteral("truncated.chm")
+                                 ? fixture(name, std::string_view(garden).substr(0, 9000))
+                                 : fixtures + name;
+        viewer_->setPlainText(QStringLiteral("kept"));
+        index_->setText(path);
+        QCOMPARE(extract(),
+                 QStringList{QStringLiteral("The compiled help file [%1] cannot be read (%2).  Please "
+                                            "select another file and try again.")
+                                 .arg(path, reason)});
+        QCOMPARE(viewer_->toPlainText(), QStringLiteral("kept"));
+    }
+
     void showsThePageTheCoreMakes_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("relative");

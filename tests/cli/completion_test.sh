@@ -53,12 +53,12 @@ expect "hhk2html --encoding=UTF-1" "UTF-16 UTF-16BE UTF-16LE"
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-cd "$folder" && mkdir site && touch a.hhk B.CHM notes.txt page.htm
-expect "hhk2html " "B.CHM a.hhk site"
-expect "hhk2html -t Title " "B.CHM a.hhk site"
+cd "$folder" && mkdir site && touch a.hhk B.CHM toc.hhc notes.txt page.htm
+expect "hhk2html " "B.CHM a.hhk site toc.hhc"
+expect "hhk2html -t Title " "B.CHM a.hhk site toc.hhc"
 expect "hhk2html -o " "page.htm site"
 expect "hhk2html --topics=" "site"
-expect "hhk2html -- " "B.CHM a.hhk site"
+expect "hhk2html -- " "B.CHM a.hhk site toc.hhc"
 
 [[ $failures -eq 0 ]] || exit 1
 echo "completion offers what hhk2html takes"

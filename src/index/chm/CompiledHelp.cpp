@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <new>
+#include <optional>
+#include <unordered_set>
 
 #include "index/chm/ArchiveIo.h"
 #include "index/page/Warnings.h"
@@ -20,6 +23,26 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
     return EqualsAsciiFolded(a, b);
+}
+
+std::uint64_t LittleDword(std::string_view bytes, std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The directory's variable-length numbers: seven bits a byte, most significant first; read off bytes.
+std::optional<std::uint64_t> EncInt(std::string_view &bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < bytes.size() && i < 9; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        value = value << 7 | (byte & 0x7F);
+        if ((byte & 0x80) == 0) {
+            bytes.remove_prefix(i + 1);
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string_view WithoutSlash(std::string_view name) {
@@ -46,6 +69,7 @@ struct CompiledHelp::Library {
     mschm_decompressor *decompressor = nullptr;
     mschmd_header *header = nullptr;
     std::vector<mschmd_file *> files;
+    std::deque<mschmd_file> unchainedFiles;  // entries left out of the chain; never moved once made
 };
 
 bool HasCompiledHelpSignature(std::string_view firstBytes) {
@@ -126,6 +150,56 @@ void CompiledHelp::Open() {
         entry.id = library.files.size();
         library.files.push_back(file);
         entries_.push_back(std::move(entry));
+    }
+    AddUnchainedEntries();
+}
+
+void CompiledHelp::AddUnchainedEntries() {
+    Library &library = *library_;
+    const mschmd_header &header = *library.header;
+    const std::uint64_t chunkSize = header.chunk_size, chunks = header.num_chunks;
+    constexpr std::uint64_t kListingHeader = 20;
+    if (chunkSize <= kListingHeader || chunkSize > kMiB || header.dir_offset < 0 ||
+        chunks > (library.io.Size() -
+                  std::min<std::uint64_t>(library.io.Size(), static_cast<std::uint64_t>(header.dir_offset))) /
+                     chunkSize)
+        return;  // libmspack has read the directory already; one that does not fit is left as it read it
+    std::unordered_set<std::string> known;
+    for (const CompiledHelpEntry &entry : entries_) known.insert(entry.name);
+    std::string chunk(chunkSize, '\0');
+    for (std::uint64_t number = 0; number < chunks; ++number) {
+        const std::uint64_t at = static_cast<std::uint64_t>(header.dir_offset) + number * chunkSize;
+        if (library.io.ReadAt(chunk.data(), chunk.size(), at) != static_cast<std::int64_t>(chunk.size()))
+            return;
+        if (!chunk.starts_with("PMGL")) continue;
+        const std::uint64_t free = LittleDword(chunk, 4);
+        if (free > chunkSize - kListingHeader) continue;
+        std::string_view rest =
+            std::string_view(chunk).substr(kListingHeader, chunkSize - kListingHeader - free);
+        while (!rest.empty()) {
+            const std::optional<std::uint64_t> nameLength = EncInt(rest);
+            if (!nameLength || *nameLength > rest.size()) break;
+            std::string name(rest.substr(0, *nameLength));
+            rest.remove_prefix(*nameLength);
+            const std::optional<std::uint64_t> section = EncInt(rest), offset = EncInt(rest),
+                                               length = EncInt(rest);
+            if (!section || !offset || !length) break;
+            if (name.empty() || name.starts_with("::") || name.ends_with('/') || *section > 1 ||
+                !known.insert(name).second)
+                continue;
+            mschmd_file &file = library.unchainedFiles.emplace_back();
+            file.section = *section == 0 ? &library.header->sec0.base : &library.header->sec1.base;
+            file.offset = static_cast<off_t>(std::min<std::uint64_t>(*offset, INT64_MAX));
+            file.length = static_cast<off_t>(std::min<std::uint64_t>(*length, INT64_MAX));
+            CompiledHelpEntry entry;
+            entry.name = std::move(name);
+            entry.length = static_cast<std::uint64_t>(file.length);
+            entry.offset = static_cast<std::uint64_t>(file.offset);
+            entry.compressed = *section != 0;
+            entry.id = library.files.size();
+            library.files.push_back(&file);
+            entries_.push_back(std::move(entry));
+        }
     }
 }
 

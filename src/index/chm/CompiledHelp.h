@@ -59,7 +59,9 @@ public:
 
     const std::string &Path() const { return path_; }
     const CompiledHelpLimits &Limits() const { return limits_; }
-    // In directory order, without the library's own "::" entries.
+    // In directory order, without the library's own "::" entries. Some writers leave blocks of a large
+    // directory out of the chain of listing chunks libmspack follows; the help viewer still finds their
+    // files, so every listing chunk is read, and those entries come last.
     const std::vector<CompiledHelpEntry> &Entries() const { return entries_; }
     // ASCII letters in either case match, as the help viewer looks names up; the leading '/' may be left out.
     const CompiledHelpEntry *Find(std::string_view name) const;
@@ -77,6 +79,7 @@ private:
     struct Library;
 
     void Open();
+    void AddUnchainedEntries();
     [[noreturn]] void FailWith(int code, std::string_view entry) const;
 
     std::string path_;

@@ -16,10 +16,18 @@ std::unique_ptr<IndexSource> OpenIndex(const std::string &path,
 }
 
 void WriteCompiledHelpTopics(const std::string &path, const std::optional<std::string> &compiledIndex,
-                             const std::string &folder, bool replace) {
+                             const std::string &folder, bool replace,
+                             const std::optional<std::string> &page) {
     CompiledHelp help(path);
-    ChooseIndex(help, compiledIndex);
-    WriteTopics(help, folder, replace);
+    ChooseKeywordSource(help, compiledIndex);
+    std::vector<std::string> keep{path},
+        reasons{"would replace the compiled help file being read; nothing written"};
+    if (page) {
+        keep.push_back(*page);
+        reasons.push_back(
+            "is a file of the help; the page may not replace it (choose another -o); nothing written");
+    }
+    WriteTopics(help, folder, replace, keep, reasons);
 }
 
 }  // namespace quorvel::chm

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -70,22 +71,62 @@ int OpenFolders(int root, const std::string &folder, const std::vector<std::stri
     return current.Release();
 }
 
-// Creates the file anew: O_EXCL with O_NOFOLLOW never writes through a link or into an existing file.
-int CreateFile(int parent, const std::string &name, const std::string &path, bool replace) {
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(parent, name.c_str(), kFlags, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        struct stat info {};
-        if (!replace) throw TopicWriteError(path, "File exists (--force replaces it)");
-        if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            throw TopicWriteError(path, std::strerror(errno));
-        if (!S_ISREG(info.st_mode))
-            throw TopicWriteError(path, "exists and is not a regular file; not replaced");
-        if (::unlinkat(parent, name.c_str(), 0) != 0) throw TopicWriteError(path, std::strerror(errno));
-        fd = ::openat(parent, name.c_str(), kFlags, 0666);
+// Whether the file may be written: an existing one only with replace, and only a regular file.
+void CheckReplaceable(const struct stat &info, const std::string &path, bool replace) {
+    if (!replace) throw TopicWriteError(path, "File exists (--force replaces it)");
+    if (!S_ISREG(info.st_mode)) throw TopicWriteError(path, "exists and is not a regular file; not replaced");
+}
+
+// The file's bytes go to a new hidden name beside it, which takes the real name only once they are all
+// there, so no half-written topic ever stands under its name. O_EXCL with O_NOFOLLOW never writes
+// through a link or into an existing file; the rename replaces a link itself, never what it leads to.
+class TopicFile {
+public:
+    TopicFile(int parent, std::string name, std::string path)
+        : parent_(parent), name_(std::move(name)), path_(std::move(path)) {
+        constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        for (int attempt = 0; fd_ < 0; ++attempt) {
+            temporary_ =
+                "." + name_ + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            fd_ = ::openat(parent_, temporary_.c_str(), kFlags, 0666);
+            if (fd_ < 0 && (errno != EEXIST || attempt > 100))
+                throw TopicWriteError(path_, std::strerror(errno));
+        }
     }
-    if (fd < 0) throw TopicWriteError(path, OpenErrorText(parent, name, errno));
-    return fd;
+    ~TopicFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_) ::unlinkat(parent_, temporary_.c_str(), 0);
+    }
+    TopicFile(const TopicFile &) = delete;
+    TopicFile &operator=(const TopicFile &) = delete;
+
+    int Get() const { return fd_; }
+    void Commit(bool replace) {
+        if (::close(std::exchange(fd_, -1)) != 0) throw TopicWriteError(path_, std::strerror(errno));
+        struct stat info {};
+        if (::fstatat(parent_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            CheckReplaceable(info, path_, replace);
+        if (::renameat(parent_, temporary_.c_str(), parent_, name_.c_str()) != 0)
+            throw TopicWriteError(path_, std::strerror(errno));
+        committed_ = true;
+    }
+
+private:
+    int parent_;
+    std::string name_, path_, temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// The path of name below the real path of its folder, for telling whether two names are one file.
+std::string RealPathOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char *real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string result = real;
+    std::free(real);
+    return (result == "/" ? "" : result) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 }  // namespace
@@ -106,7 +147,8 @@ std::optional<std::vector<std::string>> TopicPath(std::string_view entryName) {
     }
 }
 
-std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool replace) {
+std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool replace,
+                        const std::vector<std::string> &keep, const std::vector<std::string> &keepReasons) {
     struct Planned {
         const CompiledHelpEntry *entry;
         std::vector<std::string> steps;
@@ -130,6 +172,20 @@ std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool repl
                std::pair(b.entry->compressed, b.entry->offset);
     });
 
+    // Every name is checked against what is there before anything is written. The write itself checks
+    // again, through descriptors, as the folder may change meanwhile.
+    std::vector<std::string> kept;
+    for (const std::string &path : keep) kept.push_back(RealPathOf(path));
+    for (const Planned &item : plan) {
+        const std::string path = Join(folder, item.steps, item.steps.size());
+        const std::string real = RealPathOf(path);
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (real == kept[i]) throw TopicWriteError(path, keepReasons.at(i));
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0) CheckReplaceable(info, path, replace);
+    }
+
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
         throw TopicWriteError(folder, std::strerror(errno));
     const Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -138,16 +194,12 @@ std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool repl
     for (const Planned &item : plan) {
         const std::string path = Join(folder, item.steps, item.steps.size());
         const Descriptor parent(OpenFolders(root.Get(), folder, item.steps));
-        const Descriptor file(CreateFile(parent.Get(), item.steps.back(), path, replace));
-        try {
-            help.Extract(*item.entry, [&](std::string_view chunk) {
-                WriteAll(file.Get(), chunk, path);
-                return true;
-            });
-        } catch (...) {
-            ::unlinkat(parent.Get(), item.steps.back().c_str(), 0);  // no half-written topic is left
-            throw;
-        }
+        TopicFile file(parent.Get(), item.steps.back(), path);
+        help.Extract(*item.entry, [&](std::string_view chunk) {
+            WriteAll(file.Get(), chunk, path);
+            return true;
+        });
+        file.Commit(replace);
     }
     return plan.size();
 }

@@ -24,10 +24,15 @@ public:
 // a "." or ".." step, an empty step (so no absolute name), a backslash or a control character.
 std::optional<std::vector<std::string>> TopicPath(std::string_view entryName);
 
-// Writes every entry that is not internal into folder, made when missing. Every name and size is
-// checked before anything is written. An existing file is replaced only when replace is set, and only
-// a regular file. Throws IndexReadError for the compiled file's faults, TopicWriteError for the
-// folder's. Returns how many files were written.
-std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool replace);
+// Writes every entry that is not internal into folder, made when missing. Every name and size, and
+// what each would replace, is checked before anything is written. An existing file is replaced only
+// when replace is set, and only a regular file; no file is replaced that is one of keep (the compiled
+// file being read, the page being written), whatever replace says: the matching keepReasons entry says
+// why. Each file is written under a hidden name and takes its own only when whole. Throws
+// IndexReadError for the compiled file's faults, TopicWriteError for the folder's. Returns how many
+// files were written.
+std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool replace,
+                        const std::vector<std::string> &keep = {},
+                        const std::vector<std::string> &keepReasons = {});
 
 }  // namespace quorvel::chm

@@ -1,0 +1,23 @@
+// The code page of a compiled help file's own text (titles in the topic table, the .hhk and .hhc as the
+// compiler stored them): Windows wrote them in the ANSI code page of the help's language.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "index/chm/CompiledHelp.h"
+
+namespace quorvel::chm {
+
+// The ANSI code page Windows uses for a language identifier (LCID); 1252 for the languages it writes
+// in Western European letters and for any it does not know.
+std::uint32_t CodePageOfLcid(std::uint32_t lcid);
+
+// The name iconv knows a Windows code page by ("CP1252", "CP932").
+std::string CodePageEncoding(std::uint32_t codePage);
+
+// The language the system record (#SYSTEM) gives, if it gives one.
+std::optional<std::uint32_t> SystemLcid(CompiledHelp &help);
+
+}  // namespace quorvel::chm

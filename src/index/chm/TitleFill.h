@@ -1,0 +1,20 @@
+// Filling the empty titles of an .hhk (Name="", which some generators write for every topic) from the
+// compiled file's topic table, where the compiler kept each topic's title. The index is read with the
+// sitemap reader and written anew in the classic layout, each empty title given the table's title of
+// its file; everything else is written as the reader read it.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "index/chm/TopicTable.h"
+#include "index/source/IndexSource.h"
+
+namespace quorvel::chm {
+
+// Writes the index anew to write, in pieces, when the table has a title for at least one of its empty
+// titles; returns whether it did. Throws IndexReadError from the source.
+bool FillEmptyTitles(const IndexSource &index, const TopicTable &topics,
+                     const std::function<void(std::string_view)> &write);
+
+}  // namespace quorvel::chm

@@ -1,0 +1,35 @@
+// The contents page: a table of contents (.hhc) as a nested tree in the order its file gives, books as
+// collapsible <details> (closed, as a help viewer shows them first), pages as links; never sorted. The
+// .hhc is read with the sitemap reader, as a keyword index is: each object's first name is the entry,
+// its Local the entry's page, and an entry followed by deeper ones is a book.
+//
+// Two forms, as for the keyword page: classic keeps the index's bytes as they are (only what would
+// become markup escaped, as on the classic keyword page); html5 is a self-contained UTF-8 page for the
+// web, its text decoded and its links made to work on a web server.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "index/files/ByteSink.h"
+#include "index/page/Warnings.h"
+#include "index/source/IndexSource.h"
+
+namespace quorvel::contents {
+
+struct ContentsOptions {
+    bool html5 = false;
+    std::string_view title;      // HTML text; empty gives "Generated HTML Contents from INDEX"
+    std::string_view indexPath;  // as the user gave it
+    // For html5: the encoding of text that is not UTF-8 (default: the charset the header declares,
+    // else windows-1252).
+    std::optional<std::string> encoding;
+};
+
+// Throws IndexReadError from the source, html5::UnknownEncodingError for an unknown encoding.
+// warnings hears what the sitemap reader reports, and of contents with no entries.
+void ConvertContents(const IndexSource &source, const ContentsOptions &options, ByteSink &out,
+                     WarningSink *warnings = nullptr);
+
+}  // namespace quorvel::contents

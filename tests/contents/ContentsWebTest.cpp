@@ -1,0 +1,129 @@
+// The html5 contents pages as their readers meet them: tidy's HTML5 check has nothing to say, and in
+// headless Chromium at 1000 and 400 px, with every book opened, the entries read as decoded text in
+// the file's order and nothing is wider than the screen. One Chromium run loads every page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "RunHhk2Html.h"
+#include "TempFolder.h"
+
+namespace quorvel::contents {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunCommand(const std::string &command) {
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string output;
+    std::array<char, 65536> buffer{};
+    for (std::size_t got; pipe && (got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;)
+        output.append(buffer.data(), got);
+    return output;
+}
+
+void RequireOrSkip(const char *what) {
+    // The test command installs the tools and insists on them; elsewhere the test is skipped.
+    if (std::getenv("QUORVEL_REQUIRE_BROWSER")) FAIL() << what << " is not installed";
+    GTEST_SKIP() << what << " is not installed";
+}
+
+// Twenty books deep, the last holding a name with no place to break.
+std::string DeepContents() {
+    std::string hhc, close;
+    for (int level = 1; level <= 20; ++level) {
+        hhc += "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Level " +
+               std::to_string(level) + "\"></OBJECT>";
+        close += "</UL>";
+    }
+    return hhc + "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" +
+           std::string(300, 'W') + "\"><param name=\"Local\" value=\"w.htm\"></OBJECT></UL>" + close;
+}
+
+struct WebCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string firstEntries;  // the text of the first entries, in order, joined by " | "
+};
+
+std::vector<WebCase> Cases(const test::TempFolder &folder) {
+    const std::string fixtures = QUORVEL_CHM_FIXTURES;
+    return {
+        {"lexicon", {fixtures + "/lexicon.chm"}, "Start | Letters | Beta | Alpha | Deeper | Gamma & more"},
+        {"primer",
+         {fixtures + "/primer.chm"},
+         "\xE3\x81\xAF\xE3\x81\x98\xE3\x82\x81\xE3\x81\xAB | \xE7\xAC\xAC"
+         "1\xE7\xAB\xA0"},
+        {"deep", {folder.Write("deep.hhc", DeepContents())}, "Level 1 | Level 2 | Level 3"},
+    };
+}
+
+// Loads each page in an iframe at each width, opens every book, and writes what a reader meets.
+constexpr const char *kHarness = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>harness</title></head><body>
+<pre id="out"></pre>
+<script>
+const pages = PAGES;
+const out = [];
+(async () => {
+  for (const width of [1000, 400]) for (const page of pages) {
+    const frame = document.createElement('iframe');
+    frame.style.width = width + 'px'; frame.style.height = '800px'; frame.style.border = '0';
+    await new Promise(done => { frame.onload = done; frame.src = page; document.body.appendChild(frame); });
+    const d = frame.contentDocument;
+    for (const book of d.querySelectorAll('details')) book.open = true;
+    const entries = [...d.querySelectorAll('.contents li')].slice(0, 6)
+        .map(li => (li.querySelector(':scope > details > summary') || li).textContent.trim());
+    out.push('PAGE ' + width + ' ' + page + ' ' + entries.join(' | '));
+    if (d.documentElement.scrollWidth > width) out.push('WIDE ' + page + ' ' + d.documentElement.scrollWidth);
+    frame.remove();
+  }
+  document.getElementById('out').textContent = out.join('\n') + '\nEND\n';
+})();
+</script></body></html>
+)";
+
+TEST(ContentsWeb, PassesTidyAndReadsInChromiumAt1000And400Pixels) {
+    if (::access("/usr/bin/tidy", X_OK) != 0) return RequireOrSkip("tidy");
+    if (::access("/usr/bin/chromium", X_OK) != 0) return RequireOrSkip("Chromium");
+    test::TempFolder folder;
+    const std::vector<WebCase> cases = Cases(folder);
+    std::string list = "[";
+    for (const WebCase &c : cases) {
+        const fs::path page = folder / (c.name + ".html");
+        std::vector<std::string> args{"--contents", "--format=html5", "-t", c.name, "-o", page.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test::RunResult result = test::RunHhk2Html(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(RunCommand("/usr/bin/tidy -q -e -utf8 '" + page.string() + "' 2>&1"), "") << c.name;
+        list.append("'").append(page.filename().string()).append("',");
+    }
+    const std::string_view harness = kHarness;
+    const std::size_t pagesAt = harness.find("PAGES");
+    folder.Write("harness.html", std::string(harness.substr(0, pagesAt)) + list + "]" +
+                                     std::string(harness.substr(pagesAt + 5)));
+    std::string dom = RunCommand(
+        "/usr/bin/chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--allow-file-access-from-files --window-size=1200,900 --virtual-time-budget=20000 "
+        "--user-data-dir='" +
+        (folder / "profile").string() + "' --dump-dom 'file://" + (folder / "harness.html").string() +
+        "' 2>/dev/null");
+    for (std::size_t at; (at = dom.find("&amp;")) != std::string::npos;) dom.erase(at + 1, 4);
+    ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << dom;
+    EXPECT_EQ(dom.find("\nWIDE "), std::string::npos) << dom;
+    for (const char *width : {"1000", "400"}) {
+        for (const WebCase &c : cases) {
+            const std::string line = std::string("PAGE ") + width + " " + c.name + ".html " + c.firstEntries;
+            EXPECT_NE(dom.find(line), std::string::npos) << line << "\n" << dom;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::contents
