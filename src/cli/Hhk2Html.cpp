@@ -16,6 +16,7 @@
 #include "index/Convert.h"
 #include "index/chm/OpenIndex.h"
 #include "index/files/OutputFile.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel::cli {
 
@@ -133,7 +134,7 @@ bool IsLanguageTag(std::string_view tag) {
         if (c == '-' || c == '_') {
             if (part == 0) return false;
             part = 0;
-        } else if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9')) {
+        } else if (IsAsciiAlnum(c)) {
             if (++part > 8) return false;
         } else {
             return false;
