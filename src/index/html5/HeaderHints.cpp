@@ -10,8 +10,7 @@ namespace quorvel::html5 {
 namespace {
 
 bool IsNameByte(char c) {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '-' || c == '_' ||
-           c == '.' || c == ':';
+    return IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
 }
 
 // The value after "name" at at in a tag: name, blanks, '=', blanks, then a quoted or bare value.
@@ -41,20 +40,21 @@ std::optional<std::string_view> Attribute(std::string_view tag, std::string_view
     return std::nullopt;
 }
 
+// The longest language tag read from a header: a language, a script, a region and a variant or two.
+constexpr std::size_t kLongestLanguageTag = 35;
+
 // A language tag as BCP 47 writes it: letters, then subtags of letters and digits.
 std::optional<std::string> LanguageTag(std::string_view value) {
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
     while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-    if (value.empty() || value.size() > 35) return std::nullopt;
-    if (value[0] >= '0' && value[0] <= '9') return LanguageOfLcid(value);
+    if (value.empty() || value.size() > kLongestLanguageTag) return std::nullopt;
+    if (IsAsciiDigit(value[0])) return LanguageOfLcid(value);
     std::size_t letters = 0;
-    while (letters < value.size() && ((value[letters] | 0x20) >= 'a' && (value[letters] | 0x20) <= 'z'))
-        ++letters;
+    while (letters < value.size() && IsAsciiAlpha(value[letters])) ++letters;
     if (letters < 2 || letters > 8) return std::nullopt;
     for (std::size_t i = letters; i < value.size(); ++i) {
         const char c = value[i];
-        const bool alnum = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-        if (!alnum && !((c == '-' || c == '_') && i + 1 < value.size())) return std::nullopt;
+        if (!IsAsciiAlnum(c) && !((c == '-' || c == '_') && i + 1 < value.size())) return std::nullopt;
     }
     std::string tag(value);
     for (char &c : tag) c = c == '_' ? '-' : c;
@@ -65,7 +65,7 @@ std::optional<std::string> LanguageTag(std::string_view value) {
 
 std::optional<std::string> LanguageOfLcid(std::string_view lcid) {
     std::uint32_t id = 0;
-    const bool hex = lcid.size() > 2 && lcid[0] == '0' && (lcid[1] | 0x20) == 'x';
+    const bool hex = lcid.size() > 2 && lcid[0] == '0' && AsciiLower(lcid[1]) == 'x';
     const char *first = lcid.data() + (hex ? 2 : 0);
     const auto [end, error] = std::from_chars(first, lcid.data() + lcid.size(), id, hex ? 16 : 10);
     if (error != std::errc() || end == first) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "index/files/BlockWriter.h"
 #include "index/html5/Collation.h"
 #include "index/html5/EncodingGuess.h"
 #include "index/html5/HeaderHints.h"
@@ -19,6 +20,7 @@
 #include "index/html5/TopicLabels.h"
 #include "index/html5/WebLink.h"
 #include "index/page/ClassicPage.h"
+#include "index/text/Ascii.h"
 
 namespace quorvel::html5 {
 
@@ -27,15 +29,16 @@ namespace {
 constexpr std::string_view kFallbackEncoding = "windows-1252";
 // Every word about an encoding that was not given says how to give one.
 constexpr std::string_view kOtherwise = " (--encoding=NAME reads it otherwise)";
+// How much of a declared charset name and of a target a warning shows: enough to recognise them, never
+// a screenful.
+constexpr std::size_t kShownCharsetName = 40;
+constexpr std::size_t kShownTarget = 200;
 
 // Writes the page in large blocks.
 class Output {
 public:
-    explicit Output(ByteSink &sink) : sink_(sink) { buffer_.reserve(kBlock + 4096); }
-    void operator()(std::string_view bytes) {
-        buffer_.append(bytes);
-        if (buffer_.size() >= kBlock) Flush();
-    }
+    explicit Output(ByteSink &sink) : block_(sink) {}
+    void operator()(std::string_view bytes) { block_.Write(bytes); }
     // Text with & < > as references; in an attribute '"' too.
     void Escaped(std::string_view text, bool attribute = false) {
         std::size_t start = 0;
@@ -47,22 +50,16 @@ public:
                                     : (attribute && c == '"') ? "&quot;"
                                                               : nullptr;
             if (!reference) continue;
-            buffer_.append(text.substr(start, i - start));
-            buffer_.append(reference);
+            block_.Write(text.substr(start, i - start));
+            block_.Write(reference);
             start = i + 1;
         }
-        buffer_.append(text.substr(start));
-        if (buffer_.size() >= kBlock) Flush();
+        block_.Write(text.substr(start));
     }
-    void Flush() {
-        if (!buffer_.empty()) sink_.Write(buffer_);
-        buffer_.clear();
-    }
+    void Flush() { block_.Flush(); }
 
 private:
-    static constexpr std::size_t kBlock = 256 * 1024;
-    ByteSink &sink_;
-    std::string buffer_;
+    BlockWriter block_;
 };
 
 bool IsAscii(std::string_view bytes) {
@@ -141,9 +138,9 @@ Choice ChooseEncoding(FirstReading &first, const Html5Options &options, WarningS
             return choice;
         } catch (const UnknownEncodingError &) {
             if (warnings) {
-                warnings->Warn(0, "the index declares the unknown charset '" + Printable(*declared, 40) +
-                                      "'; read as " + std::string(kFallbackEncoding) +
-                                      std::string(kOtherwise));
+                warnings->Warn(0, "the index declares the unknown charset '" +
+                                      Printable(*declared, kShownCharsetName) + "'; read as " +
+                                      std::string(kFallbackEncoding) + std::string(kOtherwise));
             }
             choice.codec = std::make_unique<Codec>(kFallbackEncoding);
             choice.said = "as its declared charset is unknown";
@@ -545,10 +542,9 @@ std::string_view BaseName(std::string_view path) {
 }
 
 bool EndsWithChm(std::string_view path) {
-    if (path.size() < 4) return false;
-    std::string end(path.substr(path.size() - 4));
-    for (char &c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    return end == ".chm";
+    constexpr std::string_view kExtension = ".chm";
+    return path.size() >= kExtension.size() &&
+           EqualsIgnoringAsciiCase(path.substr(path.size() - kExtension.size()), kExtension);
 }
 
 std::string PageTitle(const Html5Options &options) {
@@ -744,7 +740,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
                               (warnings->WantsPassedOver() ? "" : " (--verbose lists them)"));
         if (warnings->WantsPassedOver()) {
             for (const std::string &target : body.LocalOnly())
-                warnings->Warn(0, "not a link: " + Printable(target, 200));
+                warnings->Warn(0, "not a link: " + Printable(target, kShownTarget));
         }
     }
     if (body.Keywords() == 0) warnings->Warn(0, kNoEntriesWarning);

@@ -48,12 +48,8 @@ char32_t Upper(char32_t c) {
     return locale ? static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c), locale)) : c;
 }
 
-bool IsAsciiAlnum(char32_t c) {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-}
-
 bool IsLetterOrDigit(char32_t c) {
-    if (c < 0x80) return IsAsciiAlnum(c);
+    if (c < 0x80) return IsAsciiAlnum(static_cast<char>(c));
     const locale_t locale = Utf8Locale();
     return locale && ::iswalnum_l(static_cast<wint_t>(c), locale);
 }
@@ -108,7 +104,7 @@ std::string LetterGroup(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const char32_t c = NextCode(text, at);
         if (IsBlank(c)) continue;
-        if (c >= '0' && c <= '9') return std::string(kDigitsGroup);
+        if (c < 0x80 && IsAsciiDigit(static_cast<char>(c))) return std::string(kDigitsGroup);
         if (!IsLetterOrDigit(c)) return std::string(kSymbolsGroup);
         std::string group;
         AppendUtf8(Upper(c), group);

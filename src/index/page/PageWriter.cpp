@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-PageWriter::PageWriter(ByteSink &out) : out_(out), block_(std::make_unique_for_overwrite<char[]>(kBlock)) {}
+PageWriter::PageWriter(ByteSink &out) : block_(out) {}
 
 void PageWriter::Line(std::initializer_list<PagePiece> pieces) {
     // Room for the most the values can grow to; most lines need far less, and the block is large.
@@ -16,7 +16,7 @@ void PageWriter::Line(std::initializer_list<PagePiece> pieces) {
         WriteLongLine(pieces);
         return;
     }
-    char *at = Room(most);
+    char *at = block_.Room(most);
     for (const PagePiece &piece : pieces) {
         // Most pieces are markup: copied here, without a call.
         if (piece.kind == PieceKind::Markup) {
@@ -25,13 +25,7 @@ void PageWriter::Line(std::initializer_list<PagePiece> pieces) {
             at = WritePiece(piece, at);
         }
     }
-    at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
-    used_ = static_cast<std::size_t>(at - block_.get());
-}
-
-char *PageWriter::Room(std::size_t size) {
-    if (used_ + size > kBlock) Flush();
-    return block_.get() + used_;
+    block_.Commit(std::copy(kLineEnd.begin(), kLineEnd.end(), at));
 }
 
 void PageWriter::WriteLongLine(std::initializer_list<PagePiece> pieces) {
@@ -41,24 +35,20 @@ void PageWriter::WriteLongLine(std::initializer_list<PagePiece> pieces) {
         if (piece.kind == PieceKind::Target && IsScriptTarget(piece.bytes)) continue;
         for (std::size_t from = 0; from < piece.bytes.size(); from += kSlice) {
             const std::string_view slice = piece.bytes.substr(from, kSlice);
-            char *at = Room(6 * slice.size());
-            at = piece.kind == PieceKind::Markup ? std::copy(slice.begin(), slice.end(), at)
-                                                 : WriteEscaped(slice, piece.kind == PieceKind::Target, at);
-            used_ = static_cast<std::size_t>(at - block_.get());
+            char *at = block_.Room(6 * slice.size());
+            block_.Commit(piece.kind == PieceKind::Markup
+                              ? std::copy(slice.begin(), slice.end(), at)
+                              : WriteEscaped(slice, piece.kind == PieceKind::Target, at));
         }
         if (piece.kind != PieceKind::Markup) {
-            char *at = Room(kIso2022JpAscii.size());
-            used_ = static_cast<std::size_t>(EndValue(piece.bytes, at) - block_.get());
+            block_.Commit(EndValue(piece.bytes, block_.Room(kIso2022JpAscii.size())));
         }
     }
-    char *at = Room(kLineEnd.size());
-    used_ = static_cast<std::size_t>(std::copy(kLineEnd.begin(), kLineEnd.end(), at) - block_.get());
+    block_.Write(kLineEnd);
 }
 
 void PageWriter::Flush() {
-    if (used_ == 0) return;
-    out_.Write(std::string_view(block_.get(), used_));
-    used_ = 0;
+    block_.Flush();
 }
 
 }  // namespace quorvel

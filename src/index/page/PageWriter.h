@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <memory>
 #include <string_view>
 
+#include "index/files/BlockWriter.h"
 #include "index/files/ByteSink.h"
 #include "index/page/PagePiece.h"
 
@@ -35,12 +35,9 @@ public:
 private:
     // A line that does not fit the block goes through it in slices.
     void WriteLongLine(std::initializer_list<PagePiece> pieces);
-    char *Room(std::size_t size);
 
-    ByteSink &out_;
-    // A fixed block, reused: lines are copied in with no size checks beyond one per line.
-    std::unique_ptr<char[]> block_;
-    std::size_t used_ = 0;
+    // Lines are copied in with no size checks beyond one per line.
+    BlockWriter block_;
 };
 
 }  // namespace quorvel

@@ -1,0 +1,38 @@
+// Many small writes gathered into blocks of kBlockSize, so that the sink (a file, a pipe) sees few large
+// writes and writing costs about as much as copying.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "index/files/ByteSink.h"
+
+namespace quorvel {
+
+class BlockWriter {
+public:
+    explicit BlockWriter(ByteSink &out);
+
+    // Room for size bytes (at most kBlockSize) at the end of the block, passing the block on first
+    // when they would not fit; Commit then takes the bytes up to end.
+    char *Room(std::size_t size) {
+        if (used_ + size > kBlockSize) Flush();
+        return block_.get() + used_;
+    }
+    void Commit(const char *end) { used_ = static_cast<std::size_t>(end - block_.get()); }
+
+    // Bytes of any size: copied into the block, or passed on whole when larger than it.
+    void Write(std::string_view bytes);
+
+    // Passes on what the block holds.
+    void Flush();
+
+private:
+    ByteSink &out_;
+    // A fixed block, reused: bytes are copied in with no size checks beyond one per Room.
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace quorvel
