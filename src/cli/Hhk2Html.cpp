@@ -16,7 +16,6 @@
 #include "index/Convert.h"
 #include "index/chm/OpenIndex.h"
 #include "index/files/OutputFile.h"
-#include "index/text/Ascii.h"
 
 namespace quorvel::cli {
 
@@ -127,22 +126,6 @@ int Flushed(std::ostream &out, std::ostream &err) {
     return kExitFailure;
 }
 
-// Letters, digits and hyphens in parts of 1 to 8, as BCP 47 tags are spelt.
-bool IsLanguageTag(std::string_view tag) {
-    std::size_t part = 0;
-    for (const char c : tag) {
-        if (c == '-' || c == '_') {
-            if (part == 0) return false;
-            part = 0;
-        } else if (IsAsciiAlnum(c)) {
-            if (++part > 8) return false;
-        } else {
-            return false;
-        }
-    }
-    return part != 0;
-}
-
 int UsageError(std::ostream &err, const std::string &problem) {
     err << kProgram << ": " << Printable(problem) << " (" << kUsage << "; try 'hhk2html --help')\n";
     return kExitUsage;
@@ -250,9 +233,9 @@ std::optional<std::string> TakeOption(int option, std::string_view value, Option
             options.encoding = std::string(value);
             break;
         case kLang:
-            if (!IsLanguageTag(value))
+            options.language = ReadLanguageTag(value);
+            if (!options.language)
                 return "invalid language tag '" + std::string(value) + "' (such as en, de-CH, ja)";
-            options.language = std::string(value);
             break;
         case kOrder:
             if (value == "language") {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "index/exact/ExactPage.h"
+#include "index/html5/HeaderHints.h"
 #include "index/html5/Html5Page.h"
 #include "index/html5/TextDecoding.h"
 #include "index/sitemap/SitemapPage.h"
@@ -30,6 +31,10 @@ void Convert(const ConvertOptions &options, const IndexSource &source, ByteSink 
 
 void CheckEncodingName(const std::string &name) {
     const html5::Codec known(name);
+}
+
+std::optional<std::string> ReadLanguageTag(std::string_view text) {
+    return html5::LanguageTag(text);
 }
 
 std::string ConvertBytes(const ConvertOptions &options, std::string_view indexBytes, WarningSink *warnings) {

@@ -60,6 +60,10 @@ void Convert(const ConvertOptions &options, const IndexSource &source, ByteSink 
 // derived from std::runtime_error, whose what() says why, for a name the web page cannot decode with.
 void CheckEncodingName(const std::string &name);
 
+// A language tag for ConvertOptions::language as the web page takes it (BCP 47, or a Windows language
+// id), or nothing when the text is not one.
+std::optional<std::string> ReadLanguageTag(std::string_view text);
+
 // The page of bytes held in memory.
 std::string ConvertBytes(const ConvertOptions &options, std::string_view indexBytes,
                          WarningSink *warnings = nullptr);

@@ -9,6 +9,9 @@ namespace quorvel::html5 {
 
 namespace {
 
+// The longest language tag taken: a language, a script, a region and a variant or two.
+constexpr std::size_t kLongestLanguageTag = 35;
+
 bool IsNameByte(char c) {
     return IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
 }
@@ -40,10 +43,8 @@ std::optional<std::string_view> Attribute(std::string_view tag, std::string_view
     return std::nullopt;
 }
 
-// The longest language tag read from a header: a language, a script, a region and a variant or two.
-constexpr std::size_t kLongestLanguageTag = 35;
+}  // namespace
 
-// A language tag as BCP 47 writes it: letters, then subtags of letters and digits.
 std::optional<std::string> LanguageTag(std::string_view value) {
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
     while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
@@ -60,8 +61,6 @@ std::optional<std::string> LanguageTag(std::string_view value) {
     for (char &c : tag) c = c == '_' ? '-' : c;
     return tag;
 }
-
-}  // namespace
 
 std::optional<std::string> LanguageOfLcid(std::string_view lcid) {
     std::uint32_t id = 0;

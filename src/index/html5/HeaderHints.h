@@ -31,6 +31,10 @@ private:
     std::optional<std::string> language_;
 };
 
+// A language tag as BCP 47 writes it (letters, then subtags of letters and digits; "_" read as "-"), or
+// a Windows language id read as its language; nothing for anything else.
+std::optional<std::string> LanguageTag(std::string_view value);
+
 // The language tag of a Windows language id (0x0419, "1049", "0x419 Russian"), by its primary language.
 std::optional<std::string> LanguageOfLcid(std::string_view lcid);
 
