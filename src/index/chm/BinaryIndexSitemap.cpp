@@ -57,15 +57,7 @@ std::string FromUtf16(std::u16string_view text) {
 // utf8 is well-formed: it comes from the codec.
 std::string FromUtf8(std::string_view utf8) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        AppendCharacter(c, out);
-        i += length;
-    }
+    for (std::size_t i = 0; i < utf8.size();) AppendCharacter(NextUtf8Code(utf8, i), out);
     return out;
 }
 

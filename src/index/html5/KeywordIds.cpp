@@ -7,6 +7,7 @@
 
 #include "index/html5/TextDecoding.h"
 #include "index/text/Ascii.h"
+#include "index/text/Utf8.h"
 
 namespace quorvel::html5 {
 
@@ -23,17 +24,6 @@ locale_t Utf8Locale() {
         return static_cast<locale_t>(nullptr);
     }();
     return locale;
-}
-
-char32_t NextCode(std::string_view text, std::size_t &at) {
-    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
-    const char32_t lead = b(at);
-    if (lead < 0x80) return ++at, lead;
-    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t code = lead & (0x3F >> (size - 1));
-    for (std::size_t i = 1; i < size && at + i < text.size(); ++i) code = (code << 6) | (b(at + i) & 0x3F);
-    at += size;
-    return code;
 }
 
 char32_t Lower(char32_t c) {
@@ -65,7 +55,7 @@ std::string MatchKey(std::string_view text) {
     key.reserve(text.size());
     bool blank = false;
     for (std::size_t at = 0; at < text.size();) {
-        const char32_t c = NextCode(text, at);
+        const char32_t c = NextUtf8Code(text, at);
         if (IsBlank(c)) {
             blank = !key.empty();
             continue;
@@ -85,7 +75,7 @@ std::string Slug(std::string_view text) {
     std::string slug;
     bool gap = false;
     for (std::size_t at = 0; at < text.size() && slug.size() < kLongest;) {
-        const char32_t c = NextCode(text, at);
+        const char32_t c = NextUtf8Code(text, at);
         if (!IsLetterOrDigit(c)) {
             gap = !slug.empty();
             continue;
@@ -102,7 +92,7 @@ std::string Slug(std::string_view text) {
 
 std::string LetterGroup(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        const char32_t c = NextCode(text, at);
+        const char32_t c = NextUtf8Code(text, at);
         if (IsBlank(c)) continue;
         if (c < 0x80 && IsAsciiDigit(static_cast<char>(c))) return std::string(kDigitsGroup);
         if (!IsLetterOrDigit(c)) return std::string(kSymbolsGroup);

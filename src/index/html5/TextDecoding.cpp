@@ -72,17 +72,6 @@ std::size_t AppendUtf8Checked(std::string_view bytes, std::string &out) {
     return replaced;
 }
 
-char32_t NextCode(std::string_view text, std::size_t &at) {
-    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
-    const char32_t lead = b(at);
-    if (lead < 0x80) return text[at++], lead;
-    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t code = lead & (0x3F >> (size - 1));
-    for (std::size_t i = 1; i < size && at + i < text.size(); ++i) code = (code << 6) | (b(at + i) & 0x3F);
-    at += size;
-    return code;
-}
-
 bool Unshowable(char32_t c) {
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F) ||
            (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
@@ -160,7 +149,7 @@ std::size_t ReplaceUnshowable(std::string &text) {
     std::size_t first = std::string::npos;
     while (at < text.size()) {
         const std::size_t start = at;
-        if (Unshowable(NextCode(text, at))) {
+        if (Unshowable(NextUtf8Code(text, at))) {
             first = start;
             break;
         }
@@ -170,7 +159,7 @@ std::size_t ReplaceUnshowable(std::string &text) {
     std::size_t replaced = 0;
     for (at = first; at < text.size();) {
         const std::size_t start = at;
-        if (Unshowable(NextCode(text, at))) {
+        if (Unshowable(NextUtf8Code(text, at))) {
             shown += kReplacement;
             ++replaced;
         } else {

@@ -75,4 +75,17 @@ void AppendUtf8(char32_t code, std::string &out) {
     }
 }
 
+char32_t NextUtf8Code(std::string_view text, std::size_t &at) {
+    const auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(text[i]));
+    };
+    const char32_t lead = byte(at);
+    if (lead < 0x80) return ++at, lead;
+    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t code = lead & (0x3Fu >> (size - 1));
+    for (std::size_t i = 1; i < size && at + i < text.size(); ++i) code = (code << 6) | (byte(at + i) & 0x3F);
+    at += size;
+    return code;
+}
+
 }  // namespace quorvel

@@ -49,6 +49,10 @@ private:
 
 bool IsValidUtf8(std::string_view bytes);
 
+// The code point at at in text, which must be well-formed UTF-8 (text this program decoded itself), and
+// moves at past it.
+char32_t NextUtf8Code(std::string_view text, std::size_t &at);
+
 // Appends the UTF-8 for code.
 void AppendUtf8(char32_t code, std::string &out);
 
