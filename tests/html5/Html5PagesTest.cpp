@@ -399,7 +399,8 @@ constexpr const char *kHarness = R"(<!DOCTYPE html>
 <script>
 const pages = PAGES;
 const out = [];
-const shown = e => e.getClientRects().length > 0;
+// A list the filter emptied keeps its boxes under content-visibility: hidden; it is not shown.
+const shown = e => e.checkVisibility() && e.getClientRects().length > 0;
 (async () => {
   for (const page of pages) {
     const frame = document.createElement('iframe');

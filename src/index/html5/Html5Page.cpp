@@ -357,6 +357,7 @@ private:
         out_("\">");
         out_.Escaped(g.label);
         out_("</h2>\n<ul class=\"index\">\n");
+        groupKeywords_ = 0;
         group_ = group;
         groupOpen_ = true;
     }
@@ -376,6 +377,12 @@ private:
         if (!groupOpen_) OpenGroup(0), level = 1;
         CloseTopics();
         while (depth_ >= level) CloseItem();
+        if (level == 1 && groupKeywords_++ == kKeywordsPerList) {
+            // A group's keywords come in lists of a few dozen, which the browser lays out only near the
+            // screen and which the filter hides whole: on a large index a keystroke touches a few lists.
+            out_("</ul>\n<ul class=\"index\">\n");
+            groupKeywords_ = 1;
+        }
         if (depth_ > 0 && !subList_[depth_ - 1]) {
             out_("<ul>\n");
             subList_[depth_ - 1] = true;
@@ -507,6 +514,7 @@ public:
 
 private:
     static constexpr std::size_t kMostListed = 10000;
+    static constexpr std::size_t kKeywordsPerList = 64;
     Output &out_;
     IdAllocator &ids_;
     std::unordered_map<std::string, std::string> &anchors_;
@@ -525,6 +533,7 @@ private:
 
     std::uint32_t group_ = 0;
     bool groupOpen_ = false;
+    std::size_t groupKeywords_ = 0;  // top-level keywords in the group's open list
     bool topicsOpen_ = false;
     std::size_t depth_ = 0;
     std::array<bool, kDeepestLevel + 2> subList_{};

@@ -20,7 +20,7 @@ inline constexpr std::string_view kPageStyle =
     "body{margin:0 auto;max-width:52rem;padding:0 1rem 3rem;color:var(--fg);background:var(--bg);"
     "font:1rem/1.5 system-ui,-apple-system,\"Segoe UI\",Roboto,sans-serif;overflow-wrap:anywhere}\n"
     "h1{font-size:1.5rem;line-height:1.25;margin:1.25rem 0 .5rem}\n"
-    "h2{font-size:1.15rem;margin:1.25rem 0 .25rem;padding-bottom:.1rem;border-bottom:1px solid var(--line)}\n"
+    "h2{font-size:1.15rem;margin:1.25rem 0 0;padding-bottom:.1rem;border-bottom:1px solid var(--line)}\n"
     "a{color:var(--link)}\n"
     ".bar{background:var(--bg);padding:.25rem 0;border-bottom:1px solid var(--line)}\n"
     "@media (min-width:40rem){.bar{position:sticky;top:0;z-index:1}h2,li[id]{scroll-margin-top:8rem}}\n"
@@ -33,8 +33,15 @@ inline constexpr std::string_view kPageStyle =
     ".index ul{padding-left:1.25rem}\n"
     // Past six levels lists stop indenting, so that no depth of nesting can push text off a phone.
     ".index ul ul ul ul ul ul ul{padding-left:0}\n"
-    ".index li{margin:.2rem 0}\n"
+    ".index li{display:block;margin:.2rem 0}\n"
     ".index>li{margin-top:.6rem}\n"
+    ".index>li:last-child{margin-bottom:0}\n"
+    // A group's lists are laid out only near the screen: tens of thousands of keywords cost what a
+    // screenful does. One the filter emptied, or its group, keeps its rendering hidden, ready to show.
+    ".index{content-visibility:auto;contain-intrinsic-size:auto 100rem}\n"
+    ".index li[hidden]{display:none}\n"
+    ".index[hidden],section[hidden]{display:block;content-visibility:hidden;contain-intrinsic-size:none;"
+    "height:0}\n"
     ".index>li>.k,.index>li>a.k{font-weight:600}\n"
     ".topics li::before{content:\"\\2192\\00a0\";color:var(--muted)}\n"
     ".see{margin:.2rem 0 .2rem 1.25rem;font-style:italic}\n"
@@ -44,29 +51,47 @@ inline constexpr std::string_view kPageStyle =
     "a{color:inherit;text-decoration:none}li{break-inside:avoid}}\n";
 
 // The filter: shows the keywords whose text holds every typed word, in any case and with or without
-// accents, with their parents and sub-keywords. One pass down the page and one back up per keystroke;
-// an attribute is touched only where it changes. The box stays hidden when scripts do not run.
+// accents, with their parents and sub-keywords. The folded texts are taken once, when the box gets the
+// focus; a keystroke is then one pass over arrays, and touches the page only where a keyword's state
+// changes. A list (a few dozen keywords) or letter group with nothing to show is hidden whole and what
+// it holds is left as it was until it shows again, so that hiding or showing the whole index is a
+// few hundred changes, not tens of thousands. The box stays hidden when scripts do not run.
 inline constexpr std::string_view kFilterScript =
     "\n(function(){\n"
     "var box=document.getElementById('filter'),none=document.getElementById('none');\n"
     "if(!box||!none)return;\n"
     "var fold=function(s){return s.normalize('NFD').replace(/\\p{M}/gu,'').toLowerCase();};\n"
-    "var ks=document.querySelectorAll('main .k'),n=ks.length,item=new Array(n),text=new Array(n),\n"
-    "up=new Int32Array(n),sec=new Int32Array(n),at=new Map(),secs=document.querySelectorAll('main "
-    "section');\n"
-    "var secAt=new Map();for(var j=0;j<secs.length;j++)secAt.set(secs[j],j);\n"
-    "for(var i=0;i<n;i++){var "
-    "li=ks[i].parentElement,p=li.parentElement.parentElement;item[i]=li;at.set(li,i);\n"
-    "text[i]=fold(ks[i].textContent);up[i]=at.has(p)?at.get(p):-1;sec[i]=up[i]<0?(secAt.has(p)?secAt.get(p):-"
-    "1):sec[up[i]];}\n"
-    "var a=new Uint8Array(n),s=new Uint8Array(n),seen=new Uint8Array(secs.length);\n"
-    "function run(){var q=fold(box.value).split(/\\s+/).filter(Boolean),i,j,count=0;seen.fill(0);\n"
+    "var n=-1,item,text,up,list,lists,secs,secOf,s,on,lOn,lSeen,sOn,sSeen,last='';\n"
+    "function build(){var ks=document.querySelectorAll('main .k'),at=new Map(),listAt=new Map(),"
+    "secAt=new Map(),i,j;\n"
+    "lists=document.querySelectorAll('main .index');secs=document.querySelectorAll('main "
+    "section');n=ks.length;\n"
+    "item=new Array(n);text=new Array(n);up=new Int32Array(n);list=new Int32Array(n);"
+    "secOf=new Int32Array(lists.length);\n"
+    "for(j=0;j<secs.length;j++)secAt.set(secs[j],j);\n"
+    "for(j=0;j<lists.length;j++){listAt.set(lists[j],j);var g=lists[j].parentElement;"
+    "secOf[j]=secAt.has(g)?secAt.get(g):-1;}\n"
+    "for(i=0;i<n;i++){var "
+    "li=ks[i].parentElement,l=li.parentElement,p=l.parentElement;item[i]=li;at.set(li,i);\n"
+    "text[i]=fold(ks[i].textContent);up[i]=at.has(p)?at.get(p):-1;"
+    "list[i]=up[i]>=0?list[up[i]]:listAt.has(l)?listAt.get(l):-1;}\n"
+    "s=new Uint8Array(n);on=new Uint8Array(n).fill(1);lSeen=new Uint8Array(lists.length);"
+    "lOn=new Uint8Array(lists.length).fill(1);\n"
+    "sSeen=new Uint8Array(secs.length);sOn=new Uint8Array(secs.length).fill(1);}\n"
+    "function run(){if(n<0)build();\n"
+    "var q=fold(box.value).split(/\\s+/).filter(Boolean),key=q.join(' '),i,j,count=0;\n"
+    "if(key===last)return;last=key;lSeen.fill(0);sSeen.fill(0);\n"
     "for(i=0;i<n;i++){var m=1;for(j=0;j<q.length;j++)if(text[i].indexOf(q[j])<0){m=0;break;}\n"
-    "a[i]=m||(up[i]>=0&&a[up[i]])?1:0;s[i]=a[i];}\n"
-    "for(i=n-1;i>=0;i--)if(s[i]){count++;if(up[i]>=0)s[up[i]]=1;else if(sec[i]>=0)seen[sec[i]]=1;}\n"
-    "for(i=0;i<n;i++){var h=!s[i];if(item[i].hidden!==h)item[i].hidden=h;}\n"
-    "for(j=0;j<secs.length;j++){var g=!seen[j];if(secs[j].hidden!==g)secs[j].hidden=g;}\n"
+    "s[i]=m||(up[i]>=0&&s[up[i]])?1:0;}\n"
+    "for(i=n-1;i>=0;i--)if(s[i]){count++;if(up[i]>=0)s[up[i]]=1;else if(list[i]>=0)lSeen[list[i]]=1;}\n"
+    "for(j=0;j<lists.length;j++)if(lSeen[j]&&secOf[j]>=0)sSeen[secOf[j]]=1;\n"
+    "for(i=0;i<n;i++)if(s[i]!==on[i]&&(list[i]<0||lSeen[list[i]])&&(up[i]<0||s[up[i]])){on[i]=s[i];"
+    "item[i].hidden=!s[i];}\n"
+    "for(j=0;j<lists.length;j++)if(lSeen[j]!==lOn[j]&&(secOf[j]<0||sSeen[secOf[j]])){lOn[j]=lSeen[j];"
+    "lists[j].hidden=!lSeen[j];}\n"
+    "for(j=0;j<secs.length;j++)if(sSeen[j]!==sOn[j]){sOn[j]=sSeen[j];secs[j].hidden=!sSeen[j];}\n"
     "none.hidden=count>0||n===0;}\n"
+    "box.addEventListener('focus',function(){if(n<0)build();});\n"
     "box.addEventListener('input',run);box.hidden=false;if(box.value)run();\n"
     "})();\n";
 
