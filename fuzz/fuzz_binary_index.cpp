@@ -14,7 +14,7 @@
 #include "index/chm/BinaryIndex.h"
 #include "index/chm/BinaryIndexSitemap.h"
 #include "index/chm/TopicTable.h"
-#include "index/html5/TextDecoding.h"
+#include "index/text/Utf8.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         chm::ReadBinaryIndex(parts[0], [&keywords](const chm::BinaryKeyword &) { ++keywords; });
         Check(keywords <= parts[0].size() / 8, "more keywords than the index has bytes for");
         const std::string sitemap = chm::BinaryIndexSitemap(parts[0], topics, "CP1252");
-        html5::Utf8Check utf8;
+        Utf8Check utf8;
         utf8.Feed(sitemap);
         Check(utf8.Valid(), "the .hhk is not UTF-8");
         ConvertSitemapBytes(sitemap, "Index", "fuzz.chm");

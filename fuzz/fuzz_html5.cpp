@@ -12,7 +12,7 @@
 #include "PageCheck.h"
 #include "index/Convert.h"
 #include "index/html5/PageAssets.h"
-#include "index/html5/TextDecoding.h"
+#include "index/text/Utf8.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string Unescaped(std::string_view text) {
 }
 
 void CheckPage(std::string_view page) {
-    quorvel::html5::Utf8Check utf8;
+    quorvel::Utf8Check utf8;
     utf8.Feed(page);
     Check(utf8.Valid(), "page is not valid UTF-8");
 
