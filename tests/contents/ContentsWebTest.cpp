@@ -2,14 +2,10 @@
 // headless Chromium at 1000 and 400 px, with every book opened, the entries read as decoded text in
 // the file's order and nothing is wider than the screen. One Chromium run loads every page.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <sstream>
 
+#include "Chromium.h"
 #include "RunHhk2Html.h"
 #include "TempFolder.h"
 
@@ -17,21 +13,6 @@ namespace quorvel::contents {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RunCommand(const std::string &command) {
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string output;
-    std::array<char, 65536> buffer{};
-    for (std::size_t got; pipe && (got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;)
-        output.append(buffer.data(), got);
-    return output;
-}
-
-void RequireOrSkip(const char *what) {
-    // The test command installs the tools and insists on them; elsewhere the test is skipped.
-    if (std::getenv("QUORVEL_REQUIRE_BROWSER")) FAIL() << what << " is not installed";
-    GTEST_SKIP() << what << " is not installed";
-}
 
 // Twenty books deep, the last holding a name with no place to break.
 std::string DeepContents() {
@@ -89,8 +70,9 @@ const out = [];
 )";
 
 TEST(ContentsWeb, PassesTidyAndReadsInChromiumAt1000And400Pixels) {
-    if (::access("/usr/bin/tidy", X_OK) != 0) return RequireOrSkip("tidy");
-    if (::access("/usr/bin/chromium", X_OK) != 0) return RequireOrSkip("Chromium");
+    if (!test::IsInstalled("/usr/bin/tidy")) return test::RequireOrSkip("tidy");
+    const std::string chromium = test::ChromiumPath();
+    if (chromium.empty()) return test::RequireOrSkip("Chromium");
     test::TempFolder folder;
     const std::vector<WebCase> cases = Cases(folder);
     std::string list = "[";
@@ -100,20 +82,16 @@ TEST(ContentsWeb, PassesTidyAndReadsInChromiumAt1000And400Pixels) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const test::RunResult result = test::RunHhk2Html(args);
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(RunCommand("/usr/bin/tidy -q -e -utf8 '" + page.string() + "' 2>&1"), "") << c.name;
+        EXPECT_EQ(test::CommandOutput("/usr/bin/tidy -q -e -utf8 '" + page.string() + "' 2>&1"), "")
+            << c.name;
         list.append("'").append(page.filename().string()).append("',");
     }
     const std::string_view harness = kHarness;
     const std::size_t pagesAt = harness.find("PAGES");
     folder.Write("harness.html", std::string(harness.substr(0, pagesAt)) + list + "]" +
                                      std::string(harness.substr(pagesAt + 5)));
-    std::string dom = RunCommand(
-        "/usr/bin/chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
-        "--disable-background-networking --disable-component-update --disable-sync "
-        "--allow-file-access-from-files --window-size=1200,900 --virtual-time-budget=20000 "
-        "--user-data-dir='" +
-        (folder / "profile").string() + "' --dump-dom 'file://" + (folder / "harness.html").string() +
-        "' 2>/dev/null");
+    std::string dom = test::DumpDom(chromium, folder / "harness.html", folder / "profile",
+                                    {"--allow-file-access-from-files --window-size=1200,900", 20000});
     for (std::size_t at; (at = dom.find("&amp;")) != std::string::npos;) dom.erase(at + 1, 4);
     ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << dom;
     EXPECT_EQ(dom.find("\nWIDE "), std::string::npos) << dom;
