@@ -2,36 +2,13 @@
 
 #include "index/chm/SitemapText.h"
 #include "index/sitemap/SitemapReader.h"
+#include "index/text/HtmlEscape.h"
 
 namespace quorvel::chm {
 
 namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 20;
-
-// The table's title as HTML text: titles are plain text in the same code page as the index.
-std::string Escaped(std::string_view title) {
-    std::string out;
-    for (const char c : title) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 class FillableCount final : public SitemapEntrySink {
 public:
@@ -58,7 +35,9 @@ public:
         }
         for (const SitemapTopic &topic : entry.topics) {
             if (topic.title.empty() && topic.target)
-                text_.Topic(Escaped(topics_.TitleOf(*topic.target)), topic.target);
+                // The table's titles are plain text in the index's code page; a value needs its quotes
+                // escaped.
+                text_.Topic(HtmlEscaped(topics_.TitleOf(*topic.target), true), topic.target);
             else
                 text_.Topic(topic.title, topic.target);
         }

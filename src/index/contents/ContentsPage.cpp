@@ -9,6 +9,7 @@
 #include "index/html5/WebLink.h"
 #include "index/page/PagePiece.h"
 #include "index/sitemap/SitemapReader.h"
+#include "index/text/HtmlEscape.h"
 #include "index/text/Utf8.h"
 
 namespace quorvel::contents {
@@ -96,29 +97,6 @@ public:
     std::string_view LineEnd() override { return "\r\n"; }
 };
 
-std::string Escaped(std::string_view text, bool attribute) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += attribute ? "&quot;" : "\"";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 class Html5Form final : public Form {
 public:
     Html5Form(std::unique_ptr<html5::Codec> codec, std::optional<std::string> language)
@@ -126,7 +104,7 @@ public:
 
     std::string Top(std::string_view title) override {
         std::string top = "<!DOCTYPE html>\n";
-        top += language_ ? "<html lang=\"" + Escaped(*language_, true) + "\">\n" : "<html>\n";
+        top += language_ ? "<html lang=\"" + HtmlEscaped(*language_, true) + "\">\n" : "<html>\n";
         top +=
             "<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -138,13 +116,13 @@ public:
         return top + "</h1>\n";
     }
     std::string Bottom() override { return "</body>\n</html>\n"; }
-    std::string Text(std::string_view text) override { return Escaped(decoder_.Decode(text), false); }
+    std::string Text(std::string_view text) override { return HtmlEscaped(decoder_.Decode(text), false); }
     std::string Link(std::string_view text, const std::optional<std::string> &target) override {
         std::optional<std::string> href;
         if (target) href = html5::WebHref(std::string(decoder_.Decode(*target)));
         if (!href) return Text(text);
         const std::string shown = Text(text);
-        return "<a href=\"" + Escaped(*href, true) + "\">" + shown + "</a>";
+        return "<a href=\"" + HtmlEscaped(*href, true) + "\">" + shown + "</a>";
     }
     std::string_view LineEnd() override { return "\n"; }
     std::size_t Replaced() const { return decoder_.Replaced(); }
@@ -235,10 +213,10 @@ void ConvertContents(const IndexSource &source, const ContentsOptions &options, 
         const html5::Codec utf8("utf-8");
         html5::ValueDecoder titleDecoder(utf8, nullptr);
         if (options.title.empty()) {
-            title = Escaped(std::string(kDefaultTitle) + std::string(titleDecoder.Decode(options.indexPath)),
-                            false);
+            title = HtmlEscaped(
+                std::string(kDefaultTitle) + std::string(titleDecoder.Decode(options.indexPath)), false);
         } else {
-            title = Escaped(titleDecoder.Decode(options.title), false);
+            title = HtmlEscaped(titleDecoder.Decode(options.title), false);
         }
         form = std::move(html5);
     } else {
