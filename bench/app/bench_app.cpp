@@ -1,6 +1,7 @@
 // Times the window against the core it calls: the core's conversion of an index alone, then the
 // Extract command from the button press until the page is painted in the viewer with the caret at
-// the top; and, in a fresh process, the time from start to the window's first paint.
+// the top, and where that time goes, step by step; and, in a fresh process, the time from start to the
+// window's first paint.
 //   gen_index 10000000 > /tmp/10mb.hhk && bench_app /tmp/10mb.hhk
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "app/HTMLMain.h"
+#include "app/PageExtract.h"
+#include "app/PageText.h"
+#include "app/PageViewer.h"
 #include "index/Convert.h"
 #include "index/source/IndexSource.h"
 
@@ -101,15 +105,38 @@ int main(int argc, char *argv[]) {
         if (viewer->textCursor().position() != 0) std::fprintf(stderr, "caret not at the top\n");
     }
 
+    // Extract's steps one at a time, as the window takes them.
+    std::vector<double> convert, decode, fill, paint;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        quorvel::ExtractedPage page = quorvel::ExtractPage(QString::fromStdString(path), QString());
+        convert.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        QString text = quorvel::PageToViewerText(page.bytes, page.charset);
+        decode.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        quorvel::ShowViewerText(*viewer, std::move(text));
+        fill.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        viewer->viewport()->repaint();
+        paint.push_back(clock.nsecsElapsed() / 1e6);
+    }
+
     for (int run = 0; run < kRuns; ++run)
         startup.push_back(StartupToFirstPaintMs(QCoreApplication::applicationFilePath()));
 
     const double coreMs = Median(core), windowMs = Median(window);
-    std::printf("index %.1f MB, page %.1f MB, %d blocks in the viewer (median of %d runs)\n",
-                indexBytes / 1e6, pageBytes / 1e6, viewer->document()->blockCount(), kRuns);
+    std::printf("index %.1f MB, page %.1f MB, %d lines in %d paragraphs in the viewer (median of %d runs)\n",
+                indexBytes / 1e6, pageBytes / 1e6, viewer->document()->lineCount(),
+                viewer->document()->blockCount(), kRuns);
     std::printf("core conversion (read + convert)      %8.1f ms\n", coreMs);
     std::printf("Extract until the page is shown       %8.1f ms   goal <= 3 x core + 300 = %.1f ms\n",
                 windowMs, 3 * coreMs + 300);
+    std::printf("  of which: reading and converting      %8.1f ms\n", Median(convert));
+    std::printf("            decoding to characters      %8.1f ms\n", Median(decode));
+    std::printf("            the viewer taking the text  %8.1f ms\n", Median(fill));
+    std::printf("            painting                    %8.1f ms\n", Median(paint));
     std::printf("start to first paint of the window    %8.1f ms   goal < 300 ms\n", Median(startup));
     return 0;
 }

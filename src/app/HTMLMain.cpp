@@ -17,6 +17,7 @@
 #include "app/CompiledHelpMessage.h"
 #include "app/Messages.h"
 #include "app/PageFile.h"
+#include "app/PageViewer.h"
 #include "app/SkinEngine.h"
 
 namespace quorvel {
@@ -205,10 +206,7 @@ void TForm1::extract() {
 
 void TForm1::showPage(ExtractedPage page) {
     page_.reset();
-    // One call, not a line at a time: a large page appears at once.
-    HTMLMemo->setPlainText(PageToViewerText(page.bytes, page.charset));
-    HTMLMemo->moveCursor(QTextCursor::Start);
-    HTMLMemo->ensureCursorVisible();
+    ShowViewerText(*HTMLMemo, PageToViewerText(page.bytes, page.charset));
     page_ = std::move(page);
 }
 
