@@ -16,7 +16,6 @@
 
 #include "app/HTMLMain.h"
 #include "app/PageExtract.h"
-#include "app/PageText.h"
 #include "app/PageViewer.h"
 #include "index/Convert.h"
 #include "index/source/IndexSource.h"
@@ -106,17 +105,14 @@ int main(int argc, char *argv[]) {
     }
 
     // Extract's steps one at a time, as the window takes them.
-    std::vector<double> convert, decode, fill, paint;
+    std::vector<double> convert, fill, paint;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer clock;
         clock.start();
-        quorvel::ExtractedPage page = quorvel::ExtractPage(QString::fromStdString(path), QString());
+        const quorvel::ExtractedPage page = quorvel::ExtractPage(QString::fromStdString(path), QString());
         convert.push_back(clock.nsecsElapsed() / 1e6);
         clock.restart();
-        QString text = quorvel::PageToViewerText(page.bytes, page.charset);
-        decode.push_back(clock.nsecsElapsed() / 1e6);
-        clock.restart();
-        quorvel::ShowViewerText(*viewer, std::move(text));
+        quorvel::ShowPage(*viewer, page.bytes, page.charset);
         fill.push_back(clock.nsecsElapsed() / 1e6);
         clock.restart();
         viewer->viewport()->repaint();
@@ -134,8 +130,7 @@ int main(int argc, char *argv[]) {
     std::printf("Extract until the page is shown       %8.1f ms   goal <= 3 x core + 300 = %.1f ms\n",
                 windowMs, 3 * coreMs + 300);
     std::printf("  of which: reading and converting      %8.1f ms\n", Median(convert));
-    std::printf("            decoding to characters      %8.1f ms\n", Median(decode));
-    std::printf("            the viewer taking the text  %8.1f ms\n", Median(fill));
+    std::printf("            decoding into the viewer    %8.1f ms\n", Median(fill));
     std::printf("            painting                    %8.1f ms\n", Median(paint));
     std::printf("start to first paint of the window    %8.1f ms   goal < 300 ms\n", Median(startup));
     return 0;

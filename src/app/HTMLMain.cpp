@@ -206,7 +206,7 @@ void TForm1::extract() {
 
 void TForm1::showPage(ExtractedPage page) {
     page_.reset();
-    ShowViewerText(*HTMLMemo, PageToViewerText(page.bytes, page.charset));
+    ShowPage(*HTMLMemo, page.bytes, page.charset);
     page_ = std::move(page);
 }
 

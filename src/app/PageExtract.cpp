@@ -1,6 +1,7 @@
 #include "app/PageExtract.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,10 @@ ExtractedPage ExtractPage(const QString &indexPath, const QString &titleText) {
     Utf8Check index;
     const TappedSource checked(*source, [&index](std::string_view chunk) { index.Feed(chunk); });
     StringSink page;
+    // Reserving only claims address space, touched as the page is written; letting the string grow
+    // instead copies the page into fresh memory at every doubling. A page is about its index's size.
+    const qint64 indexSize = QFileInfo(indexPath).size();
+    page.text.reserve(static_cast<std::size_t>(indexSize + indexSize / 2 + 4096));
     Convert({IndexReader::Exact, PageFormat::Classic, utf8.title, utf8.path, std::nullopt, std::nullopt,
              KeywordOrder::Language},
             checked, page);

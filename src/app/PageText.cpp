@@ -79,9 +79,11 @@ std::optional<std::string> EncodePageText(QStringView text, PageCharset charset)
 }
 
 std::optional<std::string> ViewerTextToPageBytes(const QString &viewerText, PageCharset charset) {
-    // The text document separates its lines with U+2029; plain text uses LF.
+    // The text document ends its paragraphs with U+2029 and breaks lines within one with U+2028; plain
+    // text uses LF.
     QString text = viewerText;
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return EncodePageText(text, charset);
 }

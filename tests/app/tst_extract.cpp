@@ -169,6 +169,28 @@ private slots:
         QVERIFY(viewer_->toPlainText().contains(QStringLiteral("<b>Menü</b>")));
     }
 
+    // A page of many lines shows every one of them, the scroll bar spans them all before any has been
+    // scrolled into view, and Undo cannot bring the previous page back.
+    void largePageShowsEveryLine() {
+        const std::string index = IndexWithKeywords(1000);
+        const QString path = fixture(QStringLiteral("large.hhk"), index);
+        index_->setText(path);
+        viewer_->setPlainText(QStringLiteral("previous page"));
+        QCOMPARE(extract(), QStringList());
+        const QString expected = shown(ConvertIndexBytes(index, "", path.toStdString()));
+        QCOMPARE(viewer_->toPlainText(), expected);
+        QVERIFY(!viewer_->document()->isUndoAvailable());
+
+        QScrollBar *scroll = viewer_->verticalScrollBar();
+        const int lines = static_cast<int>(expected.count(QLatin1Char('\n'))) + 1;
+        const int linesInView = viewer_->viewport()->height() / viewer_->fontMetrics().lineSpacing();
+        QVERIFY2(scroll->maximum() >= lines - linesInView, qPrintable(QString::number(scroll->maximum())));
+        scroll->setValue(scroll->maximum());
+        QTextCursor end(viewer_->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY(viewer_->viewport()->rect().contains(viewer_->cursorRect(end)));
+    }
+
     void titleTheIndexsSetCannotHoldIsRefused() {
         index_->setText(fixture(QStringLiteral("cafe.hhk"), IndexWithKeyword("Caf\xE9")));
         title_->setText(QStringLiteral("日本語"));

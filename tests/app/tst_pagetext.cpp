@@ -61,9 +61,9 @@ private slots:
 
     void viewerLineBreaksBecomeCrLf() {
         const QString viewer = QStringLiteral("<html>") + QChar::ParagraphSeparator + QStringLiteral("a\nb") +
-                               QChar::ParagraphSeparator;
+                               QChar::LineSeparator + QStringLiteral("c") + QChar::ParagraphSeparator;
         QCOMPARE(Bytes(ViewerTextToPageBytes(viewer, PageCharset::Utf8).value()),
-                 QByteArray("<html>\r\na\r\nb\r\n"));
+                 QByteArray("<html>\r\na\r\nb\r\nc\r\n"));
     }
 
     void validUtf8_data() {

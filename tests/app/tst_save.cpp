@@ -177,6 +177,24 @@ private slots:
         QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("typed.htm")))), expected);
     }
 
+    // An edit changes only what was typed: the rest of a page of many lines goes out as extracted, and
+    // a line break typed with Shift+Enter is a CR LF like any other.
+    void editedLargePageKeepsItsOtherLines() {
+        const std::string index = IndexWithKeywords(1000);
+        extract(QStringLiteral("large.hhk"), index);
+        viewer_->setFocus();
+        viewer_->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(viewer_, QStringLiteral("x"));
+        viewer_->moveCursor(QTextCursor::End);
+        QTest::keyClick(viewer_, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(viewer_, QStringLiteral("y"));
+        output_->setText(path(QStringLiteral("edited.htm")));
+        QCOMPARE(save(), QStringList{kSaved});
+        const std::string page =
+            ConvertIndexBytes(index, "", path(QStringLiteral("large.hhk")).toStdString());
+        QCOMPARE(Bytes(ReadBytes(path(QStringLiteral("edited.htm")))), Bytes("x" + page + "\r\ny"));
+    }
+
     void editedTextTheSetCannotHoldIsNotWritten() {
         extract(QStringLiteral("index.hhk"), IndexWithKeyword("Caf\xE9"));
         viewer_->appendPlainText(QStringLiteral("日本"));
