@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -49,9 +50,15 @@ void ShowPage(QPlainTextEdit &viewer, std::string_view bytes, PageCharset charse
     document.clear();
     cursor.insertText(text);
     // The viewer counts a paragraph it has not laid out yet as one line. Its real count of lines keeps
-    // the scroll bar true to the page before the user has scrolled through it.
-    for (QTextBlock paragraph = document.begin(); paragraph.isValid(); paragraph = paragraph.next())
-        paragraph.setLineCount(static_cast<int>(paragraph.text().count(QChar::LineSeparator)) + 1);
+    // the scroll bar true to the page before the user has scrolled through it. With no LF left there is
+    // no CR LF for the document to fold, so its positions are those of text.
+    Q_ASSERT(document.characterCount() == text.size() + 1);
+    const QChar *const characters = text.constData();
+    for (QTextBlock paragraph = document.begin(); paragraph.isValid(); paragraph = paragraph.next()) {
+        const QChar *const start = characters + paragraph.position();
+        const auto breaks = std::count(start, start + paragraph.length() - 1, QChar(QChar::LineSeparator));
+        paragraph.setLineCount(static_cast<int>(breaks) + 1);
+    }
     cursor.endEditBlock();
     document.setUndoRedoEnabled(true);
     document.setModified(false);
