@@ -360,6 +360,27 @@ std::vector<PageCase> Cases() {
                      {},
                      "tape",
                      {"Backups", "tape", "Tapes and reels"}});
+    {
+        // Long enough that most of its lists are out of sight and brought up to date after the keystroke:
+        // every seventh keyword matches, and one far down only by its sub-keyword.
+        std::string objects;
+        std::vector<std::string> keywords, filtered;
+        for (int k = 1; k <= 3000; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "entry %04d%s", k, k % 7 == 0 ? " odd" : "");
+            objects += Keyword(name, "t", "t.htm");
+            keywords.push_back(name);
+            if (k % 7 == 0) filtered.push_back(name);
+            if (k == 2999) {
+                objects += "<UL>\r\n" + Keyword("odd part", "t", "p.htm") + "</UL>\r\n";
+                keywords.push_back("odd part");
+                filtered.push_back(name);
+                filtered.push_back("odd part");
+            }
+        }
+        cases.push_back(
+            {"filter on a long page", Index(objects), {}, "", keywords, {}, "", {}, "ODD", filtered});
+    }
     cases.push_back({"filter hidden with scripts off",
                      filterIndex,
                      {},
@@ -432,6 +453,8 @@ const shown = e => e.checkVisibility() && e.getClientRects().length > 0;
     if (page.filter) {
       box.value = page.filter;
       box.dispatchEvent(new Event('input'));
+      // Lists out of sight are brought up to date when the browser is idle, <main> aria-busy until then.
+      for (let wait = 0; d.querySelector('main[aria-busy]') && wait < 500; wait++) await new Promise(done => setTimeout(done, 10));
       for (const k of d.querySelectorAll('li[id] > .k')) if (shown(k)) out.push('F ' + k.textContent);
     }
     out.push('INJECTED ' + (d.documentElement.dataset.injected || 'no'));
