@@ -276,7 +276,33 @@ std::vector<PageCase> Cases() {
                       "\xE6\xBC\xA2\xE5\xAD\x97"},
                      {},
                      "ja",
-                     {"\xE3\x81\x82", "\xE3\x81\x8B", "\xE3\x81\x95", "\xE2\x80\xA6"}});
+                     {"\xE3\x81\x82", "\xE3\x81\x8B", "\xE3\x81\x95", "\xE6\xBC\xA2"}});
+    // Other scripts' initials on an English page: letters of their alphabets, Hangul initials, kana
+    // rows, one group of Han characters; Zebra Ωμέγα Яблоко שלום مرحبا 한국 あお 漢字
+    const std::vector<std::string> scripts = {"Zebra",
+                                              "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1",
+                                              "\xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE",
+                                              "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+                                              "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",
+                                              "\xED\x95\x9C\xEA\xB5\xAD",
+                                              "\xE3\x81\x82\xE3\x81\x8A",
+                                              "\xE6\xBC\xA2\xE5\xAD\x97"};
+    cases.push_back({"other scripts' letters",
+                     Words({scripts[7], scripts[5], scripts[3], scripts[1], scripts[0], scripts[6],
+                            scripts[4], scripts[2]}),
+                     {"--lang=en"},
+                     "",
+                     scripts,
+                     {},
+                     "en",
+                     {"Z", "\xCE\xA9", "\xD0\xAF", "\xD7\xA9", "\xD9\x85", "\xE3\x85\x8E", "\xE3\x81\x82",
+                      "\xE6\xBC\xA2"}});
+    // Han characters by pinyin where the language orders them so, else one group: 漢字 中文 Zebra
+    const std::vector<std::string> han = {"\xE6\xBC\xA2\xE5\xAD\x97", "\xE4\xB8\xAD\xE6\x96\x87", "Zebra"};
+    cases.push_back(
+        {"han grouped by the language", Words(han), {"--lang=zh"}, "", han, {}, "zh", {"H", "Z"}});
+    cases.push_back(
+        {"han in one group", Words(han), {}, "", {"Zebra", han[1], han[0]}, {}, "", {"Z", "\xE6\xBC\xA2"}});
     cases.push_back({"index order kept",
                      Words({"zebra", "Apple", "Apple", "mango", "Apple"}),
                      {"--order=index"},
