@@ -15,7 +15,6 @@
 #include "cli/BuildVersion.h"
 #include "index/Convert.h"
 #include "index/chm/OpenIndex.h"
-#include "index/chm/TopicTitles.h"
 #include "index/files/OutputFile.h"
 
 namespace quorvel::cli {

@@ -1,5 +1,4 @@
-#include "index/chm/TopicTitles.h"
-
+// The titles of a compiled help file's topics for the web page's labels (CompiledTopicTitles, OpenIndex.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 
 #include "index/chm/CodePage.h"
 #include "index/chm/CompiledIndex.h"
+#include "index/chm/OpenIndex.h"
 #include "index/chm/TopicFolder.h"
 #include "index/chm/TopicTable.h"
 #include "index/html5/KeywordRecords.h"

@@ -58,8 +58,9 @@ inline constexpr std::string_view kPageStyle =
 // index is a few hundred changes, not tens of thousands. Of the lists that stay shown only those a
 // reader can see at once are brought up to date in the keystroke (the ones the browser lays out, and a
 // few screens from where the screen's top was and from the end, where it lands when the page gets
-// shorter); the rest follow when the browser is idle or as they come near the screen, with <main>
-// aria-busy until then. The box stays hidden when scripts do not run.
+// shorter); the rest follow when the browser is idle (or 100 ms later, a few milliseconds' worth at a
+// time) or as they come near the screen, with <main> aria-busy until then. The box stays hidden when
+// scripts do not run.
 inline constexpr std::string_view kFilterScript =
     "\n"
     "(function(){\n"
@@ -67,8 +68,8 @@ inline constexpr std::string_view kFilterScript =
     "main=document.querySelector('main');\n"
     "if(!box||!none||!main)return;\n"
     "var fold=function(s){return s.normalize('NFD').replace(/\\p{M}/gu,'').toLowerCase();};\n"
-    "var later=window.requestIdleCallback||function(f){return setTimeout(function(){\n"
-    "var end=performance.now()+8;f({timeRemaining:function(){return end-performance.now();}});},50);};\n"
+    "var later=window.requestIdleCallback?function(f){return requestIdleCallback(f,{timeout:100});}:\n"
+    "function(f){return setTimeout(f,50);};\n"
     "var near=new Set(),n=-1,item,text,up,list,lists,listAt,lo,hi,secs,secOf,s,on,lOn,lSeen,lCount,\n"
     "sOn,sSeen,dirty,last='',idle=0,want=150;\n"
     "document.addEventListener('contentvisibilityautostatechange',function(e){\n"
@@ -95,8 +96,9 @@ inline constexpr std::string_view kFilterScript =
     "function show(i){if(s[i]!==on[i]&&(up[i]<0||s[up[i]])){on[i]=s[i];item[i].hidden=!s[i];}}\n"
     "function apply(j){dirty[j]=0;for(var i=lo[j];i<hi[j];i++)show(i);}\n"
     "function flush(deadline){idle=0;\n"
+    "var end=performance.now()+Math.max(deadline?deadline.timeRemaining():0,5);\n"
     "for(var j=0;j<lists.length;j++)if(dirty[j]){apply(j);\n"
-    "if(deadline.timeRemaining()<1){idle=later(flush);return;}}\n"
+    "if(performance.now()>end){idle=later(flush);return;}}\n"
     "main.removeAttribute('aria-busy');}\n"
     "function viewed(){var laid=[],a=0,b,j;\n"
     "for(j=0;j<lists.length;j++)if(secOf[j]<0||sOn[secOf[j]])laid.push(j);\n"
