@@ -4,17 +4,22 @@
 # --format=html5, focuses the filter and types into it as a reader does: a first letter, a word, a second
 # word, backspaces, clearing the box, a word that matches nothing, pasting, a word that matches every
 # keyword. It prints how long each keystroke took up to the next frame (the input event, the filter's
-# work, style, layout and paint), the median and the slowest.
+# work, style, layout and paint) and how much of it was the filter's script, the median and the slowest.
 #
-#   bench/filter-bench.sh HHK2HTML [KEYWORDS]
+# An index file given instead of KEYWORDS is converted and typed into as it is.
+#
+#   bench/filter-bench.sh HHK2HTML [KEYWORDS|INDEX]
 set -euo pipefail
 
-hhk2html=$(realpath "${1:?usage: bench/filter-bench.sh HHK2HTML [KEYWORDS]}")
+hhk2html=$(realpath "${1:?usage: bench/filter-bench.sh HHK2HTML [KEYWORDS|INDEX]}")
 keywords=${2:-46000}
 chromium=${CHROMIUM:-/usr/bin/chromium}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-filter.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+if [[ -f $keywords ]]; then
+  cp -- "$keywords" "$work/index.hhk"
+else
 awk -v n="$keywords" 'BEGIN {
   srand(7); split("alpha beta gamma delta config filter window print export import network proxy cache font colour table", w, " ");
   printf "<HTML><HEAD></HEAD><BODY>\r\n<UL>\r\n";
@@ -24,6 +29,7 @@ awk -v n="$keywords" 'BEGIN {
     if (i % 5 == 0) printf "<UL><LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"sub %s\"><param name=\"Name\" value=\"S\"><param name=\"Local\" value=\"s%d.htm\"></OBJECT></UL>\r\n", w[int(rand() * 16) + 1], i;
   }
   printf "</UL>\r\n</BODY></HTML>\r\n" }' > "$work/index.hhk"
+fi
 "$hhk2html" --format=html5 -o "$work/page.html" "$work/index.hhk"
 echo "page: $(stat -c %s "$work/page.html") bytes, $(grep -c 'class="k"' "$work/page.html") keywords"
 
@@ -63,11 +69,15 @@ const steps = [['first letter', 'c'], ['typing', 'co'], ['typing', 'con'], ['typ
     start = performance.now();
     box.value = value;
     box.dispatchEvent(new Event('input'));
+    const script = performance.now() - start;
     await frame();
     const ms = performance.now() - start;
     times.push(ms);
-    const shown = [...d.querySelectorAll('li[id] > .k')].filter(k => k.checkVisibility() && k.getClientRects().length).length;
-    out.push((what + ' ' + JSON.stringify(value)).padEnd(24) + ms.toFixed(1).padStart(8) + ' ms, ' + shown + ' keywords shown');
+    // Lists out of sight are brought up to date after the frame, while <main> is aria-busy; counted
+    // then by what is hidden, as laying out the whole page to count it would change what is timed next.
+    for (let wait = 0; d.querySelector('main[aria-busy]') && wait < 1000; wait++) await new Promise(done => setTimeout(done, 10));
+    const shown = [...d.querySelectorAll('li[id] > .k')].filter(k => !k.closest('[hidden]')).length;
+    out.push((what + ' ' + JSON.stringify(value)).padEnd(24) + ms.toFixed(1).padStart(8) + ' ms (script ' + script.toFixed(1).padStart(5) + ' ms), ' + shown + ' keywords shown');
     await frame();
   }
   const sorted = [...times].sort((a, b) => a - b);

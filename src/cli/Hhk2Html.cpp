@@ -161,9 +161,11 @@ void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostre
     const std::unique_ptr<IndexSource> source = options.index == "-"
                                                     ? chm::OpenStandardInput(in, options.indexName)
                                                     : chm::OpenIndex(options.index, options.indexName);
-    quorvel::Convert({options.reader, options.format, options.title, options.index, options.encoding,
-                      options.language, options.order},
-                     *source, out, &printer);
+    ConvertOptions convert{options.reader,   options.format,   options.title, options.index,
+                           options.encoding, options.language, options.order};
+    if (options.format == PageFormat::Html5 && options.index != "-")
+        convert.topicTitles = chm::CompiledTopicTitles(*source, options.index, options.topics);
+    quorvel::Convert(convert, *source, out, &printer);
 }
 
 enum LongOption : int {

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "index/files/ByteSink.h"
+#include "index/html5/TopicLabels.h"
 #include "index/page/Warnings.h"
 #include "index/source/IndexSource.h"
 
@@ -48,6 +49,8 @@ struct ConvertOptions {
     std::optional<std::string> encoding;
     std::optional<std::string> language;
     KeywordOrder order = KeywordOrder::Language;
+    // For the web page: the titles of the topics, where known, for links whose names are alike.
+    html5::TopicTitleLookup topicTitles = {};
 };
 
 // Throws IndexReadError from the source, html5::UnknownEncodingError for an encoding the C library does

@@ -276,7 +276,33 @@ std::vector<PageCase> Cases() {
                       "\xE6\xBC\xA2\xE5\xAD\x97"},
                      {},
                      "ja",
-                     {"\xE3\x81\x82", "\xE3\x81\x8B", "\xE3\x81\x95", "\xE2\x80\xA6"}});
+                     {"\xE3\x81\x82", "\xE3\x81\x8B", "\xE3\x81\x95", "\xE6\xBC\xA2"}});
+    // Other scripts' initials on an English page: letters of their alphabets, Hangul initials, kana
+    // rows, one group of Han characters; Zebra Ωμέγα Яблоко שלום مرحبا 한국 あお 漢字
+    const std::vector<std::string> scripts = {"Zebra",
+                                              "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1",
+                                              "\xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE",
+                                              "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+                                              "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",
+                                              "\xED\x95\x9C\xEA\xB5\xAD",
+                                              "\xE3\x81\x82\xE3\x81\x8A",
+                                              "\xE6\xBC\xA2\xE5\xAD\x97"};
+    cases.push_back({"other scripts' letters",
+                     Words({scripts[7], scripts[5], scripts[3], scripts[1], scripts[0], scripts[6],
+                            scripts[4], scripts[2]}),
+                     {"--lang=en"},
+                     "",
+                     scripts,
+                     {},
+                     "en",
+                     {"Z", "\xCE\xA9", "\xD0\xAF", "\xD7\xA9", "\xD9\x85", "\xE3\x85\x8E", "\xE3\x81\x82",
+                      "\xE6\xBC\xA2"}});
+    // Han characters by pinyin where the language orders them so, else one group: 漢字 中文 Zebra
+    const std::vector<std::string> han = {"\xE6\xBC\xA2\xE5\xAD\x97", "\xE4\xB8\xAD\xE6\x96\x87", "Zebra"};
+    cases.push_back(
+        {"han grouped by the language", Words(han), {"--lang=zh"}, "", han, {}, "zh", {"H", "Z"}});
+    cases.push_back(
+        {"han in one group", Words(han), {}, "", {"Zebra", han[1], han[0]}, {}, "", {"Z", "\xE6\xBC\xA2"}});
     cases.push_back({"index order kept",
                      Words({"zebra", "Apple", "Apple", "mango", "Apple"}),
                      {"--order=index"},
@@ -360,6 +386,27 @@ std::vector<PageCase> Cases() {
                      {},
                      "tape",
                      {"Backups", "tape", "Tapes and reels"}});
+    {
+        // Long enough that most of its lists are out of sight and brought up to date after the keystroke:
+        // every seventh keyword matches, and one far down only by its sub-keyword.
+        std::string objects;
+        std::vector<std::string> keywords, filtered;
+        for (int k = 1; k <= 3000; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "entry %04d%s", k, k % 7 == 0 ? " odd" : "");
+            objects += Keyword(name, "t", "t.htm");
+            keywords.push_back(name);
+            if (k % 7 == 0) filtered.push_back(name);
+            if (k == 2999) {
+                objects += "<UL>\r\n" + Keyword("odd part", "t", "p.htm") + "</UL>\r\n";
+                keywords.push_back("odd part");
+                filtered.push_back(name);
+                filtered.push_back("odd part");
+            }
+        }
+        cases.push_back(
+            {"filter on a long page", Index(objects), {}, "", keywords, {}, "", {}, "ODD", filtered});
+    }
     cases.push_back({"filter hidden with scripts off",
                      filterIndex,
                      {},
@@ -432,6 +479,8 @@ const shown = e => e.checkVisibility() && e.getClientRects().length > 0;
     if (page.filter) {
       box.value = page.filter;
       box.dispatchEvent(new Event('input'));
+      // Lists out of sight are brought up to date when the browser is idle, <main> aria-busy until then.
+      for (let wait = 0; d.querySelector('main[aria-busy]') && wait < 500; wait++) await new Promise(done => setTimeout(done, 10));
       for (const k of d.querySelectorAll('li[id] > .k')) if (shown(k)) out.push('F ' + k.textContent);
     }
     out.push('INJECTED ' + (d.documentElement.dataset.injected || 'no'));

@@ -5,6 +5,7 @@
 #include "index/html5/HeaderHints.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/TextDecoding.h"
+#include "index/html5/TopicLabels.h"
 #include "index/html5/WebLink.h"
 
 namespace quorvel::html5 {
@@ -49,6 +50,43 @@ TEST(ReadableTitle, ShowsSphinxLinkTitlesAsThePageName) {
     EXPECT_EQ(ReadableTitle("[12] x.html"), "x");
     EXPECT_EQ(ReadableTitle("[0] Two words"), "[0] Two words");
     EXPECT_EQ(ReadableTitle("Plain title"), "Plain title");
+}
+
+TEST(LocalPage, IsThePagePathInsideTheHelpFileOrFolder) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"tasks\\backup.htm#a", "tasks/backup.htm"},
+        {"/intro.htm?x=1", "intro.htm"},
+        {"mk:@MSITStore:C:\\help\\book.chm::/html/x.htm#p", "html/x.htm"},
+        {"ms-its:book.chm::\\y.htm", "y.htm"},
+        {"dir/a:b.htm", "dir/a:b.htm"},
+        {"http://example.org/a.htm", ""},
+        {"C:\\Program Files\\a.htm", ""},
+        {"\\\\server\\share\\a.htm", ""},
+        {"ms-its:book.chm", ""},
+        {"#top", ""},
+    };
+    for (const auto &[target, page] : cases) EXPECT_EQ(LocalPage(target), page) << target;
+}
+
+TEST(TopicPageTitle, ReadsTheTitleInTheEncodingThePageUses) {
+    struct Case {
+        const char *name;
+        std::string page;
+        std::optional<std::string> title;
+    };
+    const Case cases[] = {
+        {"plain", "<html><head><TITLE>Making  a\r\n backup</TITLE></head>", "Making a backup"},
+        {"attributes and references", "<title lang=\"en\">Tom &amp; Jerry&#33;</title>", "Tom & Jerry!"},
+        {"declared charset", "<meta charset=\"windows-1251\"><title>\xCC\xE8\xF0</title>",
+         "\xD0\x9C\xD0\xB8\xD1\x80"},
+        {"utf-8 as it is", "<title>R\xC3\xA9sum\xC3\xA9</title>", "R\xC3\xA9sum\xC3\xA9"},
+        {"help file's code page otherwise", "<title>\xCC\xE8\xF0</title>", "\xD0\x9C\xD0\xB8\xD1\x80"},
+        {"no title", "<html><head></head><body>x</body>", std::nullopt},
+        {"empty title", "<title> </title>", std::nullopt},
+        {"unclosed title", "<title>Cut", std::nullopt},
+        {"another element", "<titlebar>x</titlebar>", std::nullopt},
+    };
+    for (const Case &c : cases) EXPECT_EQ(TopicPageTitle(c.page, "CP1251"), c.title) << c.name;
 }
 
 struct DecodeCase {

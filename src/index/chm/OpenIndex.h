@@ -9,6 +9,7 @@
 #include <string>
 
 #include "index/files/ByteSink.h"
+#include "index/html5/TopicLabels.h"
 #include "index/page/Warnings.h"
 #include "index/source/IndexSource.h"
 
@@ -50,5 +51,12 @@ bool IsCompiledHelpFile(const std::string &path);
 void WriteCompiledHelpTopics(const std::string &path, const std::optional<std::string> &compiledIndex,
                              const std::string &folder, bool replace,
                              const std::optional<std::string> &page = std::nullopt);
+
+// The titles of a compiled help file's topics, for the web page's links whose names do not tell them
+// apart (TopicTitles.cpp): the title the compiler kept in the topic table, else the <title> of the page
+// --topics wrote into topicFolder. An empty lookup unless OpenIndex opened index from the compiled
+// file at path; without the table's titles when the table cannot be read (the page is made all the same).
+html5::TopicTitleLookup CompiledTopicTitles(const IndexSource &index, const std::string &path,
+                                            const std::optional<std::string> &topicFolder);
 
 }  // namespace quorvel::chm

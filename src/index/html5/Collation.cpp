@@ -3,8 +3,10 @@
 #include <unicode/alphaindex.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
+#include <unicode/uniset.h>
 #include <unicode/ustring.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "index/html5/KeywordIds.h"
@@ -26,6 +28,31 @@ icu::Locale LocaleOf(std::string_view tag) {
 
 void Check(UErrorCode status, const char *what) {
     if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
+}
+
+// Alphabets whose letters are groups on any page, by a language written in each.
+constexpr const char *kAlphabets[] = {"en", "el", "ru", "he", "ar", "hi", "th", "ko", "ja"};
+// The first Han character in code point order (the root's) and in the JIS order Japanese uses.
+constexpr UChar kHanInCodePointOrder[] = {0x4E00, 0};
+constexpr UChar kHanInJisOrder[] = {0x4E9C, 0};
+// The label of the group of Han characters.
+constexpr const char *kHanGroup = "\xE6\xBC\xA2";
+// More labels than the alphabets above hold together; ICU would drop some beyond its default.
+constexpr int32_t kMostLabels = 1000;
+
+// The letter groups of locale's order: its own letters, those of kAlphabets, and a group of Han
+// characters from hanFirst when given.
+std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> LetterIndex(const icu::Locale &locale,
+                                                                  std::optional<UChar32> hanFirst) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::AlphabeticIndex index(locale, status);
+    for (const char *alphabet : kAlphabets) index.addLabels(icu::Locale(alphabet), status);
+    if (hanFirst) index.addLabels(icu::UnicodeSet(*hanFirst, *hanFirst), status);
+    index.setMaxLabelCount(kMostLabels, status);
+    Check(status, "letter groups");
+    std::unique_ptr<icu::AlphabeticIndex::ImmutableIndex> built(index.buildImmutableIndex(status));
+    Check(status, "letter groups");
+    return built;
 }
 
 }  // namespace
@@ -59,18 +86,24 @@ Collation::Collation(std::string_view tag) : icu_(std::make_unique<Icu>()) {
     Check(status, "collation");
     ucol_setStrength(icu_->grouping, UCOL_PRIMARY);
 
-    // The language's own letters, Latin letters on any page, and for the root order the alphabets of
-    // Greek and Cyrillic too; everything else is one group per gap between them, so a page in a script
-    // of thousands of letters (Han) keeps a short bar.
-    icu::AlphabeticIndex index(locale, status);
-    index.addLabels(icu::Locale::getEnglish(), status);
-    if (tag.empty()) {
-        index.addLabels(icu::Locale("ru"), status);
-        index.addLabels(icu::Locale("el"), status);
+    // The language's own letters, and those of the alphabets help files are often written in on any
+    // page (the bar shows only the groups that occur): an index in several scripts gets letters, not
+    // one group for all it does not know. Han characters, where the language does not group them
+    // itself (by reading or strokes, as Chinese and Korean do), are one group from the first in its
+    // order. Whatever else is one group per gap between these, so that no script can make the bar long.
+    icu_->index = LetterIndex(locale, std::nullopt);
+    status = U_ZERO_ERROR;
+    const int32_t han = icu_->index->getBucketIndex(icu::UnicodeString(kHanInCodePointOrder), status);
+    Check(status, "letter groups");
+    std::string hanLabel;
+    if (icu_->index->getBucket(han)->getLabelType() != U_ALPHAINDEX_NORMAL) {
+        const UChar32 first =
+            ucol_strcoll(icu_->grouping, kHanInJisOrder, 1, kHanInCodePointOrder, 1) == UCOL_LESS
+                ? kHanInJisOrder[0]
+                : kHanInCodePointOrder[0];
+        icu_->index = LetterIndex(locale, first);
+        icu::UnicodeString(first).toUTF8String(hanLabel);
     }
-    Check(status, "letter groups");
-    icu_->index.reset(index.buildImmutableIndex(status));
-    Check(status, "letter groups");
 
     groups_.push_back({Group::Kind::Symbols, std::string(kSymbolsGroup)});
     groups_.push_back({Group::Kind::Digits, std::string(kDigitsGroup)});
@@ -80,6 +113,7 @@ Collation::Collation(std::string_view tag) : icu_(std::make_unique<Icu>()) {
         std::string label;
         bucket->getLabel().toUTF8String(label);
         const bool letter = bucket->getLabelType() == U_ALPHAINDEX_NORMAL;
+        if (letter && !hanLabel.empty() && label == hanLabel) label = kHanGroup;
         groups_.push_back({letter ? Group::Kind::Letter : Group::Kind::Other, label});
     }
 }

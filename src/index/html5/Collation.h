@@ -1,7 +1,8 @@
 // The order of the reader's language: ICU's collation for a language tag (the root order for none or
 // an unknown one), as sort keys that compare with memcmp, and the letter groups of an index in that
-// order (A, B, ... for Latin; あ, か, ... for Japanese; one group for scripts the language has no
-// letters for), so that groups follow one another in the sorted page.
+// order (A, B, ... for Latin; あ, か, ... for Japanese; 漢 for Han characters where the language does
+// not group them itself; one group for each gap between alphabets it has no letters for), so that
+// groups follow one another in the sorted page.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     struct Group {
         enum class Kind : std::uint8_t { Symbols, Digits, Letter, Other };
         Kind kind;
-        std::string label;  // "#", "0–9", "A", "あ"; "…" for other scripts
+        std::string label;  // "#", "0–9", "A", "あ", "漢"; "…" for other scripts
     };
     // The groups, in the order of the page.
     const std::vector<Group> &Groups() const { return groups_; }

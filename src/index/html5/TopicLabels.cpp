@@ -1,11 +1,16 @@
 #include "index/html5/TopicLabels.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
+#include "index/html5/HeaderHints.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/KeywordRecords.h"
+#include "index/html5/TextDecoding.h"
 #include "index/html5/WebLink.h"
+#include "index/text/Ascii.h"
+#include "index/text/Utf8.h"
 
 namespace quorvel::html5 {
 
@@ -25,7 +30,46 @@ std::vector<bool> Clashes(const std::vector<std::string> &labels, std::string_vi
     return clash;
 }
 
+// The most of a page looked at for its title: a head longer than this is not a page's head.
+constexpr std::size_t kMostHeadBytes = HeaderHints::kMostHeaderBytes;
+
 }  // namespace
+
+std::optional<std::string> TopicPageTitle(std::string_view page, std::string_view fallbackEncoding) {
+    page = page.substr(0, kMostHeadBytes);
+    const std::string lowered = AsciiLowered(page);
+    std::size_t open = lowered.find("<title");
+    while (open != std::string::npos && open + 6 < lowered.size() && lowered[open + 6] != '>' &&
+           lowered[open + 6] != ' ' && lowered[open + 6] != '\t' && lowered[open + 6] != '\r' &&
+           lowered[open + 6] != '\n')
+        open = lowered.find("<title", open + 6);
+    if (open == std::string::npos) return std::nullopt;
+    const std::size_t start = lowered.find('>', open);
+    const std::size_t end = start == std::string::npos ? start : lowered.find("</title", start);
+    if (end == std::string::npos) return std::nullopt;
+    const std::string_view raw = page.substr(start + 1, end - start - 1);
+
+    // The head as far as the title, read as an index's header is; the charset it declares wins.
+    HeaderHints hints;
+    hints.Feed(page.substr(0, end));
+    hints.Feed("<ul");
+    Utf8Check utf8;
+    utf8.Feed(raw);
+    std::unique_ptr<Codec> codec;
+    for (const std::string_view name :
+         {hints.Charset() ? std::string_view(*hints.Charset()) : "",
+          utf8.Valid() ? std::string_view("utf-8") : fallbackEncoding, std::string_view("windows-1252")}) {
+        if (codec || name.empty()) continue;
+        try {
+            codec = std::make_unique<Codec>(name);
+        } catch (const UnknownEncodingError &) {
+        }
+    }
+    ValueDecoder decoder(*codec, nullptr);
+    std::string title = CollapseBlanks(decoder.Decode(raw));
+    if (title.empty()) return std::nullopt;
+    return title;
+}
 
 std::string PageName(std::string_view target) {
     std::string_view path = target.substr(0, target.find_first_of("#?"));

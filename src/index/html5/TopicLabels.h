@@ -14,6 +14,11 @@ namespace quorvel::html5 {
 // <title> of a topic page): asked only for topics whose own names do not tell them apart.
 using TopicTitleLookup = std::function<std::optional<std::string>(std::string_view target)>;
 
+// The title a topic page's <title> gives, blanks run together, or nothing when it gives none. The
+// page's bytes are read in the charset its head declares, else as UTF-8 when they are, else in
+// fallbackEncoding (the code page its help file was written in).
+std::optional<std::string> TopicPageTitle(std::string_view page, std::string_view fallbackEncoding);
+
 struct TopicToLabel {
     std::string_view title;   // the topic's name in the index, decoded
     std::string_view target;  // decoded; empty for none

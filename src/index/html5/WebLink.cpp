@@ -24,6 +24,26 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+constexpr std::string_view kHelpFileSchemes[] = {"mk:@msitstore:", "ms-its:", "its:"};
+
+// The scheme of a help file's own address that target starts with, or empty.
+std::string_view HelpFileScheme(std::string_view target) {
+    for (const std::string_view scheme : kHelpFileSchemes) {
+        if (StartsWithFolded(target, scheme)) return scheme;
+    }
+    return {};
+}
+
+// The page of a help file's FILE::/PAGE address, slashes before it passed over; nothing when it has no
+// "::".
+std::optional<std::string_view> PageInHelpFile(std::string_view target) {
+    const std::size_t page = target.find("::");
+    if (page == std::string_view::npos) return std::nullopt;
+    target.remove_prefix(page + 2);
+    while (!target.empty() && (target.front() == '/' || target.front() == '\\')) target.remove_prefix(1);
+    return target;
+}
+
 }  // namespace
 
 bool OnlyWorksLocally(std::string_view target, std::string_view ownHelpFile) {
@@ -32,14 +52,12 @@ bool OnlyWorksLocally(std::string_view target, std::string_view ownHelpFile) {
         return t.size() >= 3 && IsAsciiAlpha(t[0]) && t[1] == ':' && (t[2] == '\\' || t[2] == '/');
     };
     if (drive(target) || target.starts_with("\\\\") || StartsWithFolded(target, "file:")) return true;
-    for (const std::string_view helpFile : {"mk:@msitstore:", "ms-its:", "its:"}) {
-        if (!StartsWithFolded(target, helpFile)) continue;
-        const std::size_t page = target.find("::");
-        if (page == std::string_view::npos || ownHelpFile.empty()) return false;
-        const std::string_view file = target.substr(helpFile.size(), page - helpFile.size());
-        return !EqualsAsciiFolded(BaseName(file), BaseName(ownHelpFile));
-    }
-    return false;
+    const std::string_view helpFile = HelpFileScheme(target);
+    if (helpFile.empty()) return false;
+    const std::size_t page = target.find("::");
+    if (page == std::string_view::npos || ownHelpFile.empty()) return false;
+    const std::string_view file = target.substr(helpFile.size(), page - helpFile.size());
+    return !EqualsAsciiFolded(BaseName(file), BaseName(ownHelpFile));
 }
 
 std::optional<std::string> WebHref(std::string_view target) {
@@ -60,14 +78,10 @@ std::optional<std::string> WebHref(std::string_view target) {
     std::string_view rest = std::string_view(url).substr(first, last - first);
     if (rest.empty() || IsScriptUrl(rest)) return std::nullopt;
 
-    for (const std::string_view helpFile : {"mk:@msitstore:", "ms-its:", "its:"}) {
-        if (!StartsWithFolded(rest, helpFile)) continue;
-        const std::size_t page = rest.find("::");
-        if (page == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(page + 2);
-        while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
-        if (rest.empty() || IsScriptUrl(rest)) return std::nullopt;
-        break;
+    if (!HelpFileScheme(rest).empty()) {
+        const std::optional<std::string_view> page = PageInHelpFile(rest);
+        if (!page || page->empty() || IsScriptUrl(*page)) return std::nullopt;
+        rest = *page;
     }
 
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -90,6 +104,23 @@ std::optional<std::string> WebHref(std::string_view target) {
         }
     }
     return href;
+}
+
+std::string LocalPage(std::string_view target) {
+    while (!target.empty() && static_cast<unsigned char>(target.front()) <= 0x20) target.remove_prefix(1);
+    if (!HelpFileScheme(target).empty()) {
+        target = PageInHelpFile(target).value_or(std::string_view());
+    } else {
+        // A scheme (letters, then ':' before any slash) or a drive letter leads elsewhere.
+        const std::size_t colon = target.find(':');
+        if (colon != std::string_view::npos && colon < target.find_first_of("/\\")) return {};
+        if (target.starts_with("\\\\") || target.starts_with("//")) return {};
+    }
+    target = target.substr(0, target.find_first_of("#?"));
+    std::string page(target);
+    std::replace(page.begin(), page.end(), '\\', '/');
+    const std::size_t first = page.find_first_not_of('/');
+    return first == std::string::npos ? std::string() : page.substr(first);
 }
 
 std::string_view ReadableTitle(std::string_view title) {

@@ -21,6 +21,12 @@ std::optional<std::string> WebHref(std::string_view target);
 // file, whose help file addresses are taken to mean the file its topics were written out from).
 bool OnlyWorksLocally(std::string_view target, std::string_view ownHelpFile);
 
+// The page a target leads to inside its help file or its folder, as stored there: the PAGE of a help
+// file's FILE::/PAGE address, any other relative target as it is; with slashes for backslashes and
+// without a leading slash, #fragment or ?query. Empty for a target with a scheme, a drive or network
+// path, or no page.
+std::string LocalPage(std::string_view target);
+
 // A topic title that is only its link (Sphinx writes "[0] library/os.html#index-2" for the further
 // links of a keyword) shown as the page name ("os"); any other title as it is.
 std::string_view ReadableTitle(std::string_view title);
