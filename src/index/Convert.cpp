@@ -20,7 +20,8 @@ void Convert(const ConvertOptions &options, const IndexSource &source, ByteSink 
                                     options.encoding,
                                     options.language,
                                     options.order == KeywordOrder::Index,
-                                    {}},
+                                    {},
+                                    options.helpEncoding},
                                    out, warnings);
     } else if (options.reader == IndexReader::Exact) {
         ConvertExact(source, options.title, options.indexPath, out, warnings);

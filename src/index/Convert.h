@@ -48,6 +48,9 @@ struct ConvertOptions {
     std::optional<std::string> encoding;
     std::optional<std::string> language;
     KeywordOrder order = KeywordOrder::Language;
+    // For the web page: the code page of the compiled help file the index comes from (see
+    // chm::HelpEncodingOf), for text that is neither UTF-8 nor declared.
+    std::optional<std::string> helpEncoding = std::nullopt;
 };
 
 // Throws IndexReadError from the source, html5::UnknownEncodingError for an encoding the C library does

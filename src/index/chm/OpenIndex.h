@@ -22,6 +22,10 @@ std::unique_ptr<IndexSource> OpenIndex(const std::string &path,
 // keyword index inside it; anything else is read as an index itself. Throws IndexReadError naming "-".
 std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in, const std::optional<std::string> &indexName);
 
+// The code page of the compiled help file a source from OpenIndex or OpenStandardInput comes from, for
+// its text that is neither UTF-8 nor declared (ConvertOptions::helpEncoding); nothing for other files.
+std::optional<std::string> HelpEncodingOf(const IndexSource &source);
+
 // A contents page: a table of contents (.hhc) given as a file, on standard input, or inside a compiled
 // help file, written as a nested tree.
 struct ContentsRequest {
