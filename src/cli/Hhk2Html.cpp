@@ -15,7 +15,6 @@
 #include "cli/BuildVersion.h"
 #include "index/Convert.h"
 #include "index/chm/OpenIndex.h"
-#include "index/chm/Site.h"
 #include "index/files/OutputFile.h"
 
 namespace quorvel::cli {
@@ -26,9 +25,8 @@ constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
     "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] "
     "[--encoding=NAME] [--lang=TAG] [--order=language|index] [--verbose] [--contents] [--index NAME] "
-    "[--topics DIR [--force]] INDEX\n       hhk2html --site DIR [--force] [-t TITLE] [--index NAME] "
-    "[--encoding=NAME] [--lang=TAG] "
-    "[--order=language|index] FILE.chm";
+    "[--topics DIR [--force]] INDEX, or hhk2html --site DIR [--force] [-t TITLE] [--index NAME] "
+    "[--encoding=NAME] [--lang=TAG] [--order=language|index] FILE.chm";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
@@ -355,7 +353,9 @@ int ConvertCommand(const Options &options, std::istream &in, std::ostream &out, 
     // Only these options need the file's kind before the conversion, which learns it anyway.
     if ((options.indexName || options.topics || options.site) &&
         (options.index == "-" || !chm::IsCompiledHelpFile(options.index)))
-        return UsageError(err, "--index, --topics and --site need a compiled help file (.chm) as INDEX");
+        return UsageError(err, options.site
+                                   ? "--site needs a compiled help file (.chm) as INDEX"
+                                   : "--index and --topics need a compiled help file (.chm) as INDEX");
     if (options.site) {
         WarningPrinter printer(err, options.index, options.verbose);
         const chm::SiteReport report =

@@ -100,8 +100,10 @@ TEST_P(Sites, EveryLinkTheHelpResolvesLeadsToAFileInTheFolder) {
     const fs::path site = scratch / "site";
     const RunResult result = RunHhk2Html({"--site", site.string(), chm});
     ASSERT_EQ(result.status, 0) << result.err;
-    for (const std::string &message : c.messages)
+    for (std::string message : c.messages) {
+        if (const std::size_t at = message.find("BOOK"); at != std::string::npos) message.replace(at, 4, chm);
         EXPECT_NE(result.err.find(message), std::string::npos) << message << "\n" << result.err;
+    }
     EXPECT_TRUE(fs::is_regular_file(site / c.startPage)) << c.startPage;
     for (const std::string &file : c.files) EXPECT_TRUE(fs::is_regular_file(site / file)) << file;
     for (const std::string &file : c.absent) EXPECT_FALSE(fs::exists(site / file)) << file;
@@ -300,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"size_past_the_end", WithEntries({{"/z.htm", "x", 5000}}),
                     "truncated compiled help file ('z.htm' runs past its end)"},
         HostileCase{"truncated",
-                    [] { return test::ReadBytes(test::ChmFixture("lexicon.chm")).substr(0, 12000); },
-                    "truncated compiled help file ('pages/alpha.htm' runs past its end)"}),
+                    [] { return test::ReadBytes(test::ChmFixture("garden.chm")).substr(0, 9000); },
+                    "truncated compiled help file ('topics/welcome.htm' runs past its end)"}),
     [](const testing::TestParamInfo<HostileCase> &info) { return std::string(info.param.name); });
 
 TEST(Sites, RefusesAFolderHoldingTheHelp) {

@@ -204,13 +204,11 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
     SiteReport report;
 
     // Every file is unpacked once before anything is written; the pages among them give their references.
-    std::vector<std::pair<std::string, std::string>> references;  // the page's stored name, the reference
+    std::map<const CompiledHelpEntry *, std::vector<std::string>> references;
     const CompiledHelpEntry *reading = nullptr;
     std::string page;
     const auto takeReferences = [&] {
-        if (reading == nullptr) return;
-        for (std::string &reference : PageReferences(page))
-            references.emplace_back(WithoutSlash(reading->name), std::move(reference));
+        if (reading != nullptr) references[reading] = PageReferences(page);
         page.clear();
         reading = nullptr;
     };
@@ -230,23 +228,41 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
         for (std::size_t i = 1; i < steps.size(); ++i) folders.insert(JoinSteps(steps, i));
         for (std::size_t i = 1; i <= steps.size(); ++i) taken.insert(AsciiLowered(JoinSteps(steps, i)));
     };
-    for (const PlannedFile &item : plan) take(item.steps);
+    std::uint64_t total = 0;
+    std::vector<std::pair<std::string, const CompiledHelpEntry *>> pages;  // each page under each name
+    for (const PlannedFile &item : plan) {
+        take(item.steps);
+        total += item.entry->length;
+        pages.emplace_back(JoinSteps(item.steps, item.steps.size()), item.entry);
+    }
 
     // A reference that finds a stored file only as the help viewer looks names up, ASCII case aside,
-    // gets a copy of it under the name it uses.
-    for (const auto &[from, reference] : references) {
-        const std::optional<std::string> name = ReferencedName(from, reference);
-        if (!name || files.contains(*name) || folders.contains(*name)) continue;
-        const CompiledHelpEntry *entry = help.Find(*name);
-        if (entry == nullptr || IsInternalEntry(entry->name)) continue;
-        std::optional<std::vector<std::string>> steps = TopicPath(*name);
-        if (!steps) continue;
-        bool clash = false;
-        for (std::size_t i = 1; i < steps->size(); ++i) clash = clash || files.contains(JoinSteps(*steps, i));
-        if (clash) continue;
-        take(*steps);
-        report.copies.push_back(*name);
-        plan.push_back({std::move(*steps), entry, {}});
+    // gets a copy of it under the name it uses; a page copied into another folder has its own
+    // references followed from there.
+    for (std::size_t next = 0; next < pages.size(); ++next) {
+        const auto found = references.find(pages[next].second);
+        if (found == references.end()) continue;
+        const std::string from = pages[next].first;
+        for (const std::string &reference : found->second) {
+            const std::optional<std::string> name = ReferencedName(from, reference);
+            if (!name || files.contains(*name) || folders.contains(*name)) continue;
+            const CompiledHelpEntry *entry = help.Find(*name);
+            if (entry == nullptr || IsInternalEntry(entry->name)) continue;
+            std::optional<std::vector<std::string>> steps = TopicPath(*name);
+            if (!steps) continue;
+            bool clash = false;
+            for (std::size_t i = 1; i < steps->size(); ++i)
+                clash = clash || files.contains(JoinSteps(*steps, i));
+            if (clash) continue;
+            total += entry->length;
+            if (total > help.Limits().totalBytes)
+                help.Fail("its files and the copies its references need unpack to more than " +
+                          SizeText(help.Limits().totalBytes) + "; nothing written");
+            take(*steps);
+            report.copies.push_back(*name);
+            pages.emplace_back(*name, entry);
+            plan.push_back({std::move(*steps), entry, {}});
+        }
     }
 
     // Quorvel's own pages take names no file of the help has, in any case.
