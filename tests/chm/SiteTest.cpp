@@ -198,6 +198,31 @@ TEST(Sites, TopicsKeepTheirBytes) {
     }
 }
 
+// Text that is neither UTF-8 nor declared is read in the code page of the help's language, on the
+// keyword page as on the contents page, whether the help is named or comes on standard input.
+TEST(Sites, PagesReadTheHelpsCodePage) {
+    const std::string kana = "\x82\xcd\x82\xb6\x82\xdf\x82\xc9",
+                      utf8 = "\xE3\x81\xAF\xE3\x81\x98\xE3\x82\x81\xE3\x81\xAB";
+    const std::string sitemap = "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + kana +
+                                "\"><param name=\"Local\" value=\"a.htm\"></OBJECT></UL>";
+    test::TempFolder scratch;
+    const std::string chm =
+        scratch.Write("book.chm", test::BuildChm({{"/#SYSTEM", test::SystemRecordWithLcid(0x411), {}},
+                                                  {"/a.htm", "a", {}},
+                                                  {"/k.hhk", sitemap, {}},
+                                                  {"/t.hhc", sitemap, {}}}));
+    const RunResult keywords = RunHhk2Html({"--format=html5", chm});
+    EXPECT_EQ(keywords.status, 0) << keywords.err;
+    EXPECT_NE(keywords.out.find(utf8), std::string::npos) << keywords.out;
+    EXPECT_NE(keywords.out.find("lang=\"ja\""), std::string::npos);
+    EXPECT_EQ(keywords.err, "");
+    EXPECT_NE(RunHhk2Html({"--format=html5", "-"}, test::ReadBytes(chm)).out.find(utf8), std::string::npos);
+    const RunResult site = RunHhk2Html({"--site", (scratch / "site").string(), chm});
+    EXPECT_EQ(site.status, 0) << site.err;
+    for (const char *page : {"keywords.html", "contents.html", "index.html"})
+        EXPECT_NE(test::ReadBytes(scratch / "site" / page).find(utf8), std::string::npos) << page;
+}
+
 // The references a crawler follows, resolved as the help viewer resolves them.
 TEST(Sites, ReferencesResolveFromTheirPage) {
     EXPECT_EQ(PageReferences("<a HREF=\"a.htm\"><img src='b.gif'><link href=c.css>\n<a\nhref = \"d\">"
