@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "index/files/SignalsHeld.h"
 #include "index/files/WriteAll.h"
 
 namespace quorvel::chm {
@@ -78,17 +79,22 @@ void CheckReplaceable(const struct stat &info, const std::string &path, bool rep
     if (!S_ISREG(info.st_mode)) throw TopicWriteError(path, "exists and is not a regular file; not replaced");
 }
 
-// The file's bytes go to a new hidden name beside it, which takes the real name only once they are all
-// there, so no half-written topic ever stands under its name. O_EXCL with O_NOFOLLOW never writes
-// through a link or into an existing file; the rename replaces a link itself, never what it leads to.
+// The file's bytes go to an unnamed file in its folder (O_TMPFILE), which takes a hidden name and at
+// once its own, with signals held, only when they are all there: no failure or signal leaves a
+// half-written topic under any name. Where the file system has no unnamed files, a hidden named one
+// is written instead, removed on failure. O_EXCL with O_NOFOLLOW never writes through a link or into
+// an existing file; the rename replaces a link itself, never what it leads to.
 class TopicFile {
 public:
     TopicFile(int parent, std::string name, std::string path)
         : parent_(parent), name_(std::move(name)), path_(std::move(path)) {
+        fd_ = ::openat(parent_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw TopicWriteError(path_, std::strerror(errno));
         constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
         for (int attempt = 0; fd_ < 0; ++attempt) {
-            temporary_ =
-                "." + name_ + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            temporary_ = HiddenName(attempt);
             fd_ = ::openat(parent_, temporary_.c_str(), kFlags, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt > 100))
                 throw TopicWriteError(path_, std::strerror(errno));
@@ -96,13 +102,26 @@ public:
     }
     ~TopicFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlinkat(parent_, temporary_.c_str(), 0);
+        if (!committed_ && !temporary_.empty()) ::unlinkat(parent_, temporary_.c_str(), 0);
     }
     TopicFile(const TopicFile &) = delete;
     TopicFile &operator=(const TopicFile &) = delete;
 
     int Get() const { return fd_; }
     void Commit(bool replace) {
+        const SignalsHeld held;  // a hidden name lives only between its link and the rename
+        if (temporary_.empty()) {
+            const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+            for (int attempt = 0; temporary_.empty(); ++attempt) {
+                const std::string candidate = HiddenName(attempt);
+                // Without /proc only a privileged process can name an unnamed file.
+                if (::linkat(AT_FDCWD, proc.c_str(), parent_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                    (errno == ENOENT && ::linkat(fd_, "", parent_, candidate.c_str(), AT_EMPTY_PATH) == 0))
+                    temporary_ = candidate;
+                else if (errno != EEXIST || attempt > 100)
+                    throw TopicWriteError(path_, std::strerror(errno));
+            }
+        }
         if (::close(std::exchange(fd_, -1)) != 0) throw TopicWriteError(path_, std::strerror(errno));
         struct stat info {};
         if (::fstatat(parent_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
@@ -113,6 +132,10 @@ public:
     }
 
 private:
+    std::string HiddenName(int attempt) const {
+        return "." + name_ + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    }
+
     int parent_;
     std::string name_, path_, temporary_;
     int fd_ = -1;
