@@ -46,7 +46,9 @@ constexpr std::string_view kStyle =
     ".columns>main{flex:1 1 0;min-width:0}\n"
     ".columns>main p{margin:0 0 .5rem}\n"
     ".open{font-size:1.25rem}\n"
-    "@media (max-width:40rem){.columns{display:block}.columns>nav{border:0;padding:0}}\n"
+    "@media "
+    "(max-width:40rem){.columns{display:block}.columns>main{margin-bottom:1rem}.columns>nav{border:0;padding:"
+    "0}}\n"
     "@media print{body{max-width:none;padding:0;color:#000;background:#fff}a{color:inherit}}\n";
 
 struct Item {
