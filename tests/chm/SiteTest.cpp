@@ -322,8 +322,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "damaged compiled help file ('b.htm' is stored twice); nothing written"},
         HostileCase{"file_and_folder", WithEntries({{"/b", "1", {}}, {"/b/c.htm", "2", {}}}),
                     "damaged compiled help file ('b' is both a file and a folder); nothing written"},
-        HostileCase{"looping_directory", WithEntries({}, {.chunkCount = 5000}),
+        HostileCase{"directory_past_the_file", WithEntries({}, {.chunkCount = 5000}),
                     "damaged compiled help file (bad directory)"},
+        HostileCase{"listing_chain_that_loops",
+                    [] {
+                        std::string bytes = test::ReadBytes(test::ChmFixture("garden.chm"));
+                        bytes.replace(bytes.find("ResetTable"), 10, "ResetTablf");
+                        // The listing chunk's next chunk: itself.
+                        bytes.replace(bytes.find("PMGL") + 0x10, 4, std::string(4, '\0'));
+                        return bytes;
+                    },
+                    "damaged compiled help file (its compression tables are missing)"},
         HostileCase{"size_past_the_end", WithEntries({{"/z.htm", "x", 5000}}),
                     "truncated compiled help file ('z.htm' runs past its end)"},
         HostileCase{"truncated",
@@ -331,16 +340,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "truncated compiled help file ('topics/welcome.htm' runs past its end)"}),
     [](const testing::TestParamInfo<HostileCase> &info) { return std::string(info.param.name); });
 
+// A help holding a file named like itself, written with --force into the folder it lies in.
 TEST(Sites, RefusesAFolderHoldingTheHelp) {
     test::TempFolder scratch;
-    const std::string chm = scratch.Write("book.chm", test::ReadBytes(test::ChmFixture("lexicon.chm")));
+    const std::string chm =
+        scratch.Write("book.chm", test::BuildChm({{"/a.htm", "a", {}}, {"/book.chm", "not the help", {}}}));
     const std::set<std::string> before = Tree(scratch.Path());
-    const RunResult result = RunHhk2Html({"--site", scratch.Path().string(), chm});
+    const RunResult result = RunHhk2Html({"--site", scratch.Path().string(), "--force", chm});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
               "hhk2html: " + scratch.Path().string() +
                   ": holds the compiled help file being read; choose another folder; nothing written\n");
     EXPECT_EQ(Tree(scratch.Path()), before);
+    EXPECT_NE(test::ReadBytes(chm), "not the help");
 }
 
 TEST(Sites, OptionsThatDoNotGoWithIt) {
