@@ -1,6 +1,7 @@
 // libFuzzer target for compiled help files: any bytes must either fail with IndexReadError or give
 // entries no larger than the limits, names that TopicPath lets through only when they stay inside the
-// folder, and an index that converts; never a crash or a hang (ASan and UBSan watch the rest). libmspack
+// folder, and an index that converts; the references a site follows in each page resolve to names
+// that stay below the help's root; never a crash or a hang (ASan and UBSan watch the rest). libmspack
 // itself is the system's build, so the fuzzer steers by this program's code only.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "index/Convert.h"
 #include "index/chm/CompiledIndex.h"
+#include "index/chm/Site.h"
 #include "index/chm/TopicFolder.h"
 
 namespace {
@@ -42,6 +44,19 @@ void CheckTopicPath(std::string_view name) {
     }
 }
 
+// A name a reference resolves to: steps below the root, never a step up or an empty one.
+void CheckReferencedName(std::string_view name) {
+    Check(!name.empty(), "empty referenced name");
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view step =
+            name.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        Check(!step.empty() && step != "." && step != "..", "referenced name leaves the root");
+        if (slash == std::string_view::npos) return;
+        start = slash + 1;
+    }
+}
+
 std::string ExtractChecked(chm::CompiledHelp &help, const chm::CompiledHelpEntry &entry) {
     const std::string bytes = help.ExtractBytes(entry);
     Check(bytes.size() == entry.length, "entry size differs from its directory");
@@ -66,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const chm::CompiledHelpEntry &entry : help.Entries()) {
             if (++tried > 8) break;
             try {
-                ExtractChecked(help, entry);
+                const std::string page = ExtractChecked(help, entry);
+                for (const std::string &reference : chm::PageReferences(page)) {
+                    if (const std::optional<std::string> name = chm::ReferencedName(entry.name, reference))
+                        CheckReferencedName(*name);
+                }
             } catch (const IndexReadError &) {
             }
         }

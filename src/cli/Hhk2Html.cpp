@@ -25,7 +25,8 @@ constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
     "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] "
     "[--encoding=NAME] [--lang=TAG] [--order=language|index] [--verbose] [--contents] [--index NAME] "
-    "[--topics DIR [--force]] INDEX";
+    "[--topics DIR [--force]] INDEX, or hhk2html --site DIR [--force] [-t TITLE] [--index NAME] "
+    "[--encoding=NAME] [--lang=TAG] [--order=language|index] FILE.chm";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
 Convert an HTML Help keyword index (.hhk) into a plain HTML page whose headings are the keywords
@@ -84,7 +85,13 @@ file (.chm, known by its first bytes): its keyword index is read.
       --topics=DIR     also write every file of the compiled help file into
                        DIR, keeping its folders, so that the page's links
                        resolve when the page is written into DIR as well
-      --force          let --topics replace files that exist in DIR
+      --site=DIR       write a website of the compiled help file INDEX into
+                       DIR instead: every file of the help, a contents page,
+                       the keyword index as --format=html5 writes it, and a
+                       start page (index.html, unless the help has a file of
+                       that name) showing the contents beside the way into
+                       the help's first topic
+      --force          let --topics and --site replace files that exist in DIR
   -h, --help           display this help and exit
       --version        output version information and exit
 
@@ -103,6 +110,7 @@ struct Options {
     bool orderGiven = false;
     std::optional<std::string> indexName;  // in a compiled help file
     std::optional<std::string> topics;
+    std::optional<std::string> site;
     bool force = false;
     bool contents = false;
     std::string index;
@@ -162,7 +170,7 @@ void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostre
                                                     ? chm::OpenStandardInput(in, options.indexName)
                                                     : chm::OpenIndex(options.index, options.indexName);
     ConvertOptions convert{options.reader,   options.format,   options.title, options.index,
-                           options.encoding, options.language, options.order};
+                           options.encoding, options.language, options.order, chm::HelpEncodingOf(*source)};
     if (options.format == PageFormat::Html5 && options.index != "-")
         convert.topicTitles = chm::CompiledTopicTitles(*source, options.index, options.topics);
     quorvel::Convert(convert, *source, out, &printer);
@@ -179,7 +187,8 @@ enum LongOption : int {
     kEncoding,
     kLang,
     kOrder,
-    kContents
+    kContents,
+    kSite
 };
 
 constexpr option kLongOptions[] = {
@@ -195,6 +204,7 @@ constexpr option kLongOptions[] = {
     {"topics", required_argument, nullptr, kTopics},
     {"force", no_argument, nullptr, kForce},
     {"contents", no_argument, nullptr, kContents},
+    {"site", required_argument, nullptr, kSite},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -261,6 +271,9 @@ std::optional<std::string> TakeOption(int option, std::string_view value, Option
         case kContents:
             options.contents = true;
             break;
+        case kSite:
+            options.site = std::string(value);
+            break;
     }
     return std::nullopt;
 }
@@ -310,12 +323,16 @@ std::variant<Options, int> ReadCommandLine(const std::vector<std::string> &args,
 // The usage problem of options that do not go together, or of an encoding the page cannot be read in.
 std::optional<std::string> ConflictOf(const Options &options) {
     const bool html5 = options.format == PageFormat::Html5;
-    if (options.force && !options.topics) return "--force is for --topics";
+    if (options.force && !options.topics && !options.site) return "--force is for --topics and --site";
+    if (options.site && (options.topics || options.output || options.contents))
+        return "--site writes its own pages: not with --topics, -o or --contents";
     if (html5 && options.reader == IndexReader::Exact)
         return "--format=html5 reads with the sitemap reader, not --reader=exact";
-    if (options.encoding && !html5) return "--encoding is for --format=html5";
-    if (options.language && !html5) return "--lang is for --format=html5";
-    if (options.orderGiven && !html5) return "--order is for --format=html5";
+    if (options.site && options.reader == IndexReader::Exact)
+        return "--site's pages are read with the sitemap reader, not --reader=exact";
+    if (options.encoding && !html5 && !options.site) return "--encoding is for --format=html5 and --site";
+    if (options.language && !html5 && !options.site) return "--lang is for --format=html5 and --site";
+    if (options.orderGiven && !html5 && !options.site) return "--order is for --format=html5 and --site";
     if (options.encoding) {
         try {
             CheckEncodingName(*options.encoding);
@@ -336,9 +353,25 @@ bool OutputIsIndex(const Options &options, const OutputFile &file, const std::is
 // Converts as options say; throws for what cannot be read or written.
 int ConvertCommand(const Options &options, std::istream &in, std::ostream &out, std::ostream &err) {
     // Only these options need the file's kind before the conversion, which learns it anyway.
-    if ((options.indexName || options.topics) &&
+    if ((options.indexName || options.topics || options.site) &&
         (options.index == "-" || !chm::IsCompiledHelpFile(options.index)))
-        return UsageError(err, "--index and --topics need a compiled help file (.chm) as INDEX");
+        return UsageError(err, options.site
+                                   ? "--site needs a compiled help file (.chm) as INDEX"
+                                   : "--index and --topics need a compiled help file (.chm) as INDEX");
+    if (options.site) {
+        WarningPrinter printer(err, options.index, options.verbose);
+        const chm::SiteReport report =
+            chm::WriteSite({options.index, *options.site, options.indexName, options.title, options.encoding,
+                            options.language, options.order, options.force},
+                           &printer);
+        if (options.verbose) {
+            err << kProgram << ": " << Printable(*options.site) << ": " << report.files
+                << " files of the help, " << report.copies.size()
+                << " copies under the names topics give them in another case; start page "
+                << Printable(report.startPage) << '\n';
+        }
+        return kExitOk;
+    }
     if (options.topics)
         chm::WriteCompiledHelpTopics(options.index, options.indexName, *options.topics, options.force,
                                      options.output);

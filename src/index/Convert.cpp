@@ -14,10 +14,11 @@ void Convert(const ConvertOptions &options, const IndexSource &source, ByteSink 
     if (options.format == PageFormat::Html5) {
         if (options.reader != IndexReader::Sitemap)
             throw std::invalid_argument("the web page is read with the sitemap reader");
-        html5::ConvertSitemapHtml5(source,
-                                   {options.title, options.indexPath, options.encoding, options.language,
-                                    options.order == KeywordOrder::Index, options.topicTitles},
-                                   out, warnings);
+        html5::ConvertSitemapHtml5(
+            source,
+            {options.title, options.indexPath, options.encoding, options.language,
+             options.order == KeywordOrder::Index, options.topicTitles, options.helpEncoding},
+            out, warnings);
     } else if (options.reader == IndexReader::Exact) {
         ConvertExact(source, options.title, options.indexPath, out, warnings);
     } else {

@@ -49,6 +49,9 @@ struct ConvertOptions {
     std::optional<std::string> encoding;
     std::optional<std::string> language;
     KeywordOrder order = KeywordOrder::Language;
+    // For the web page: the code page of the compiled help file the index comes from (see
+    // chm::HelpEncodingOf), for text that is neither UTF-8 nor declared.
+    std::optional<std::string> helpEncoding = std::nullopt;
     // For the web page: the titles of the topics, where known, for links whose names are alike.
     html5::TopicTitleLookup topicTitles = {};
 };

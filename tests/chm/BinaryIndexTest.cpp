@@ -23,26 +23,9 @@ using test::BuildChm;
 using test::BuildTopicTable;
 using test::ChmEntry;
 using test::ChmFixture;
+using test::Repacked;
 using test::RunHhk2Html;
 using test::RunResult;
-
-// The compiled fixture repacked with every stored file but the one named, whose bytes are replaced
-// when given.
-std::string Repacked(const std::string &fixture, std::string_view name,
-                     std::optional<std::string> replacement = std::nullopt) {
-    const std::string bytes = test::ReadBytes(ChmFixture(fixture));
-    CompiledHelp help(bytes, fixture);
-    std::vector<ChmEntry> entries;
-    for (const CompiledHelpEntry &entry : help.Entries()) {
-        if (entry.name.ends_with('/')) continue;
-        if (entry.name == name) {
-            if (replacement) entries.push_back({entry.name, *replacement, {}});
-            continue;
-        }
-        entries.push_back({entry.name, help.ExtractBytes(entry), {}});
-    }
-    return BuildChm(entries);
-}
 
 // A small help of three topics and a binary index only: the keyword Backups (two topics) with the
 // sub-keyword restoring, and See Also from Saving to Backups.

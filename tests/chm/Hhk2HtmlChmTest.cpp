@@ -121,7 +121,7 @@ TEST(Topics, OptionsThatNeedACompiledFile) {
          "--index and --topics need a compiled help file (.chm) as INDEX"},
         {{"--index", "a.hhk", ChmFixture("garden/garden.hhk")},
          "--index and --topics need a compiled help file (.chm) as INDEX"},
-        {{"--force", ChmFixture("garden.chm")}, "--force is for --topics"},
+        {{"--force", ChmFixture("garden.chm")}, "--force is for --topics and --site"},
     };
     for (const auto &c : cases) {
         const RunResult result = RunHhk2Html(c.args);

@@ -58,6 +58,7 @@ expect "hhk2html " "B.CHM a.hhk site toc.hhc"
 expect "hhk2html -t Title " "B.CHM a.hhk site toc.hhc"
 expect "hhk2html -o " "page.htm site"
 expect "hhk2html --topics=" "site"
+expect "hhk2html --site=" "site"
 expect "hhk2html -- " "B.CHM a.hhk site toc.hhc"
 
 [[ $failures -eq 0 ]] || exit 1

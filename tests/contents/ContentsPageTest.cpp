@@ -100,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                      test::ReadBytes(Fixture("lexicon/lexicon.hhc")),
                      kLexiconPage,
                      ""},
+        ContentsCase{"compiled_file_on_standard_input",
+                     {"--contents", "-"},
+                     test::ReadBytes(Fixture("lexicon.chm")),
+                     kLexiconPage,
+                     ""},
         ContentsCase{"odd_nesting_markup_and_script",
                      {"--contents", "-"},
                      // A list opened twice, a book at the very end, markup in a name, a script link.

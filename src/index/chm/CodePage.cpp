@@ -1,6 +1,7 @@
 #include "index/chm/CodePage.h"
 
 #include "index/chm/SystemRecord.h"
+#include "index/html5/TextDecoding.h"
 
 namespace quorvel::chm {
 
@@ -76,6 +77,21 @@ std::optional<std::uint32_t> SystemLcid(CompiledHelp &help) {
     for (int i = 3; i >= 0; --i)
         lcid = lcid << 8 | static_cast<unsigned char>((*record)[static_cast<std::size_t>(i)]);
     return lcid;
+}
+
+std::optional<std::string> HelpTextEncoding(CompiledHelp &help, std::uint32_t codePage) {
+    if (codePage == 0) {
+        const std::optional<std::uint32_t> lcid = SystemLcid(help);
+        if (!lcid) return std::nullopt;
+        codePage = CodePageOfLcid(*lcid);
+    }
+    std::string encoding = CodePageEncoding(codePage);
+    try {
+        const html5::Codec known(encoding);
+    } catch (const html5::UnknownEncodingError &) {
+        encoding = CodePageEncoding(CodePageOfLcid(0));
+    }
+    return encoding;
 }
 
 }  // namespace quorvel::chm

@@ -1,14 +1,13 @@
-// The table of contents inside a compiled help file (.hhc), found as the help viewer finds it: the one
-// the system record names, else the only one. Unpacked once into an unnamed scratch file, from which
-// the contents page reads it as often as it needs.
+// The table of contents inside a compiled help file (.hhc), found as the help viewer finds it (see
+// HelpEntry.h) and unpacked once, from which the contents page reads it as often as it needs.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "index/chm/CompiledHelp.h"
+#include "index/chm/HelpEntry.h"
 #include "index/source/IndexSource.h"
 
 namespace quorvel::chm {
@@ -19,21 +18,17 @@ const CompiledHelpEntry &ChooseContents(CompiledHelp &help, std::optional<std::s
 
 class CompiledContents final : public IndexSource {
 public:
-    // Throws IndexReadError naming path.
-    explicit CompiledContents(const std::string &path, std::optional<std::string_view> wanted = std::nullopt,
-                              const CompiledHelpLimits &limits = {});
-    ~CompiledContents() override;
+    // Throws IndexReadError naming the help file.
+    CompiledContents(CompiledHelp &help, std::optional<std::string_view> wanted);
     CompiledContents(const CompiledContents &) = delete;
     CompiledContents &operator=(const CompiledContents &) = delete;
 
     void Read(const ChunkConsumer &consume) const override;
-    // The code page the help's language is written in, for text that is not UTF-8.
-    std::uint32_t CodePage() const { return codePage_; }
+    const std::string &EntryName() const { return entryName_; }
 
 private:
-    std::string path_;
-    int fd_ = -1;
-    std::uint32_t codePage_ = 1252;
+    ScratchText text_;
+    std::string entryName_;
 };
 
 }  // namespace quorvel::chm

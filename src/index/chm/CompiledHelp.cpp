@@ -21,10 +21,6 @@ namespace quorvel::chm {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    return EqualsAsciiFolded(a, b);
-}
-
 std::uint64_t LittleDword(std::string_view bytes, std::size_t at) {
     std::uint64_t value = 0;
     for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
@@ -204,11 +200,13 @@ void CompiledHelp::AddUnchainedEntries() {
 }
 
 const CompiledHelpEntry *CompiledHelp::Find(std::string_view name) const {
-    name = WithoutSlash(name);
-    for (const CompiledHelpEntry &entry : entries_) {
-        if (SameName(WithoutSlash(entry.name), name)) return &entry;
+    // A large help is looked up once for every link of its index and contents.
+    if (byName_.empty()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            byName_.emplace(AsciiLowered(WithoutSlash(entries_[i].name)), i);
     }
-    return nullptr;
+    const auto found = byName_.find(AsciiLowered(WithoutSlash(name)));
+    return found == byName_.end() ? nullptr : &entries_[found->second];
 }
 
 void CompiledHelp::CheckExtractable(const CompiledHelpEntry &entry) const {

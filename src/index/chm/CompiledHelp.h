@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "index/chm/OpenIndex.h"
@@ -87,6 +88,8 @@ private:
     int fd_ = -1;
     std::unique_ptr<Library> library_;
     std::vector<CompiledHelpEntry> entries_;
+    // Each name in ASCII lower case, without its leading '/', to its first entry; made on the first Find.
+    mutable std::unordered_map<std::string, std::size_t> byName_;
 };
 
 }  // namespace quorvel::chm

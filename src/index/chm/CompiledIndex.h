@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "index/chm/CompiledHelp.h"
+#include "index/chm/HelpEntry.h"
+#include "index/chm/TitleFill.h"
 #include "index/source/IndexSource.h"
 
 namespace quorvel::chm {
-
-// The index named in the file's system record (#SYSTEM), if it names one.
-std::optional<std::string> SystemIndexName(CompiledHelp &help);
 
 // wanted when given; else the index the system record names; else the only .hhk inside. Throws
 // IndexReadError naming the file, and listing the .hhk entries when the choice is not clear.
@@ -33,23 +32,27 @@ public:
     // Throws IndexReadError naming path.
     explicit CompiledIndex(const std::string &path, std::optional<std::string_view> wanted = std::nullopt,
                            const CompiledHelpLimits &limits = {});
-    // The index of a compiled help file already open, such as one read from standard input.
-    CompiledIndex(CompiledHelp &help, std::optional<std::string_view> wanted);
-    ~CompiledIndex() override;
+    // The index of a compiled help file already open, such as one read from standard input. fix, when
+    // given, writes the index's link targets anew (see FillEmptyTitles).
+    CompiledIndex(CompiledHelp &help, std::optional<std::string_view> wanted, const TargetFix &fix = {});
     CompiledIndex(const CompiledIndex &) = delete;
     CompiledIndex &operator=(const CompiledIndex &) = delete;
 
     void Read(const ChunkConsumer &consume) const override;
     const std::string &EntryName() const { return entryName_; }
+    // The encoding of the index's text where it is not UTF-8 and declares none (see HelpTextEncoding).
+    const std::optional<std::string> &TextEncoding() const { return encoding_; }
 
 private:
-    void Unpack(CompiledHelp &help, std::optional<std::string_view> wanted);
-    // Writes the index anew with its empty titles filled from the topic table, where it can.
-    void FillTitles(CompiledHelp &help, const std::function<bool(std::string_view)> &keep);
+    void Unpack(CompiledHelp &help, std::optional<std::string_view> wanted, const TargetFix &fix);
+    // Writes the index anew with its empty titles filled from the topic table, and its targets fixed,
+    // where it can.
+    void FillTitles(CompiledHelp &help, const TargetFix &fix);
 
     std::string path_;
     std::string entryName_;
-    int fd_ = -1;
+    ScratchText text_;
+    std::optional<std::string> encoding_;
 };
 
 }  // namespace quorvel::chm

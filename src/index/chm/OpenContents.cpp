@@ -4,6 +4,7 @@
 #include "index/chm/CompiledContents.h"
 #include "index/chm/CompiledHelp.h"
 #include "index/chm/OpenIndex.h"
+#include "index/chm/StandardInput.h"
 #include "index/contents/ContentsPage.h"
 #include "index/source/IndexSource.h"
 #include "index/text/Ascii.h"
@@ -20,19 +21,23 @@ bool WantsContents(bool asked, const std::string &index) {
 
 void ConvertContentsOf(const ContentsRequest &request, std::istream &in, ByteSink &out,
                        WarningSink *warnings) {
-    contents::ContentsOptions options{request.html5, request.title, request.index, request.encoding};
-    std::unique_ptr<IndexSource> source;
-    if (request.index == "-") {
-        source = std::make_unique<StreamSource>(in, request.index);
+    contents::ContentsOptions options{
+        request.html5, request.title, request.index, request.encoding, {}, {}, {}, {}};
+    std::string bytes;  // a compiled file from standard input
+    std::unique_ptr<CompiledHelp> help;
+    if (request.index == kStandardInputName) {
+        StandardInputRead read = ReadStandardInput(in);
+        if (read.stream) return contents::ConvertContents(*read.stream, options, out, warnings);
+        bytes = std::move(read.compiled);
+        help = std::make_unique<CompiledHelp>(bytes, request.index);
     } else if (IsCompiledHelpFile(request.index)) {
-        auto compiled = std::make_unique<CompiledContents>(request.index, request.entryName);
-        // Text that is not UTF-8 is in the code page of the help's language.
-        if (!options.encoding) options.encoding = CodePageEncoding(compiled->CodePage());
-        source = std::move(compiled);
+        help = std::make_unique<CompiledHelp>(request.index);
     } else {
-        source = std::make_unique<FileSource>(request.index);
+        return contents::ConvertContents(FileSource(request.index), options, out, warnings);
     }
-    contents::ConvertContents(*source, options, out, warnings);
+    const CompiledContents source(*help, request.entryName);
+    options.helpEncoding = HelpTextEncoding(*help);
+    contents::ConvertContents(source, options, out, warnings);
 }
 
 }  // namespace quorvel::chm

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "index/Convert.h"
 #include "index/files/ByteSink.h"
 #include "index/html5/TopicLabels.h"
 #include "index/page/Warnings.h"
@@ -22,6 +24,10 @@ std::unique_ptr<IndexSource> OpenIndex(const std::string &path,
 // Standard input as an index: a compiled help file, known by its first bytes as on disk, gives the
 // keyword index inside it; anything else is read as an index itself. Throws IndexReadError naming "-".
 std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in, const std::optional<std::string> &indexName);
+
+// The code page of the compiled help file a source from OpenIndex or OpenStandardInput comes from, for
+// its text that is neither UTF-8 nor declared (ConvertOptions::helpEncoding); nothing for other files.
+std::optional<std::string> HelpEncodingOf(const IndexSource &source);
 
 // A contents page: a table of contents (.hhc) given as a file, on standard input, or inside a compiled
 // help file, written as a nested tree.
@@ -58,5 +64,36 @@ void WriteCompiledHelpTopics(const std::string &path, const std::optional<std::s
 // file at path; without the table's titles when the table cannot be read (the page is made all the same).
 html5::TopicTitleLookup CompiledTopicTitles(const IndexSource &index, const std::string &path,
                                             const std::optional<std::string> &topicFolder);
+
+// A compiled help file as a website in a folder: every file it stores, written as the help viewer finds
+// it, a contents page, the keyword index's web page and a start page that shows the contents beside the
+// way into the help's first topic. Links on these pages use each stored file's own case, and a topic's
+// reference that differs from a stored name only in case gets a copy under that name, so the site works
+// on a web server that tells case apart. The pages are made, and every file's name checked and its data
+// unpacked, before the first file is written.
+struct SiteRequest {
+    std::string help;                      // the compiled file's path
+    std::string folder;                    // where the site goes, made when missing
+    std::optional<std::string> indexName;  // the keyword index to read when the file holds several
+    std::string title;                     // HTML text; empty gives the help's own title, else its file name
+    std::optional<std::string> encoding;
+    std::optional<std::string> language;
+    KeywordOrder order = KeywordOrder::Language;
+    bool replace = false;  // replace files already in the folder (never the compiled file itself)
+};
+
+struct SiteReport {
+    std::string startPage;                    // the start page's name in the folder
+    std::optional<std::string> contentsPage;  // none when the help holds no table of contents
+    std::optional<std::string> indexPage;     // none when it holds no keyword index
+    std::size_t files = 0;                    // the help's files written
+    std::vector<std::string> copies;          // names written as copies for references in another case
+};
+
+// Throws IndexReadError for the compiled file's faults and TopicWriteError for the folder's; nothing is
+// written then, unless the folder fails while being written (a full disk), which leaves every file
+// written whole. warnings hears what the pages' readers report, and of a help without contents or
+// keyword index.
+SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings);
 
 }  // namespace quorvel::chm

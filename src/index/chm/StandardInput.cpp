@@ -1,3 +1,5 @@
+#include "index/chm/StandardInput.h"
+
 #include "index/chm/CompiledHelp.h"
 #include "index/chm/CompiledIndex.h"
 #include "index/chm/OpenIndex.h"
@@ -6,16 +8,16 @@ namespace quorvel::chm {
 
 namespace {
 
-constexpr std::string_view kName = "-";
 constexpr std::uint64_t kMostBytes = CompiledHelpLimits{}.totalBytes;
 
-// libmspack reads an archive by seeking through it, which a pipe cannot do: the file is held in memory,
-// up to as much as its entries may unpack to.
 class CompiledInput final : public IndexSource {
 public:
     CompiledInput(std::string bytes, const std::optional<std::string> &indexName)
-        : bytes_(std::move(bytes)), help_(bytes_, std::string(kName)), index_(help_, indexName) {}
+        : bytes_(std::move(bytes)),
+          help_(bytes_, std::string(kStandardInputName)),
+          index_(help_, indexName) {}
     void Read(const ChunkConsumer &consume) const override { index_.Read(consume); }
+    const CompiledIndex &Index() const { return index_; }
 
 private:
     std::string bytes_;
@@ -25,25 +27,38 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in,
-                                               const std::optional<std::string> &indexName) {
-    auto stream = std::make_unique<StreamSource>(in, std::string(kName));
+StandardInputRead ReadStandardInput(std::istream &in) {
+    auto stream = std::make_unique<StreamSource>(in, std::string(kStandardInputName));
     std::string first;
     stream->Read([&first](std::string_view chunk) {
         first.append(chunk.substr(0, kCompiledHelpSignature.size() - first.size()));
         return first.size() < kCompiledHelpSignature.size();
     });
-    if (!HasCompiledHelpSignature(first)) return stream;
+    if (!HasCompiledHelpSignature(first)) return {std::move(stream), {}};
     std::string bytes;
     stream->Read([&bytes](std::string_view chunk) {
         if (chunk.size() > kMostBytes - bytes.size())
-            throw IndexReadError(std::string(kName),
+            throw IndexReadError(std::string(kStandardInputName),
                                  "a compiled help file on standard input may hold at most " +
                                      SizeText(kMostBytes) + "; give its path instead");
         bytes.append(chunk);
         return true;
     });
-    return std::make_unique<CompiledInput>(std::move(bytes), indexName);
+    return {nullptr, std::move(bytes)};
+}
+
+std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in,
+                                               const std::optional<std::string> &indexName) {
+    StandardInputRead read = ReadStandardInput(in);
+    if (read.stream) return std::move(read.stream);
+    return std::make_unique<CompiledInput>(std::move(read.compiled), indexName);
+}
+
+std::optional<std::string> HelpEncodingOf(const IndexSource &source) {
+    if (const auto *compiled = dynamic_cast<const CompiledIndex *>(&source)) return compiled->TextEncoding();
+    if (const auto *input = dynamic_cast<const CompiledInput *>(&source))
+        return input->Index().TextEncoding();
+    return std::nullopt;
 }
 
 }  // namespace quorvel::chm

@@ -11,6 +11,7 @@
 namespace quorvel::chm {
 
 inline constexpr std::uint16_t kContentsFileCode = 0;
+inline constexpr std::uint16_t kIndexFileCode = 1;
 inline constexpr std::uint16_t kDefaultTopicCode = 2;
 inline constexpr std::uint16_t kTitleCode = 3;
 

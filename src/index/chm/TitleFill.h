@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "index/chm/TopicTable.h"
@@ -12,9 +14,12 @@
 
 namespace quorvel::chm {
 
+// A link target written anew (such as with a stored file's own case), or nothing to keep it.
+using TargetFix = std::function<std::optional<std::string>(std::string_view target)>;
+
 // Writes the index anew to write, in pieces, when the table has a title for at least one of its empty
-// titles; returns whether it did. Throws IndexReadError from the source.
+// titles, or fix changes a target; returns whether it did. Throws IndexReadError from the source.
 bool FillEmptyTitles(const IndexSource &index, const TopicTable &topics,
-                     const std::function<void(std::string_view)> &write);
+                     const std::function<void(std::string_view)> &write, const TargetFix &fix = {});
 
 }  // namespace quorvel::chm

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 
+#include "index/files/SignalsHeld.h"
 #include "index/files/WriteAll.h"
 
 namespace quorvel::chm {
@@ -77,17 +79,22 @@ void CheckReplaceable(const struct stat &info, const std::string &path, bool rep
     if (!S_ISREG(info.st_mode)) throw TopicWriteError(path, "exists and is not a regular file; not replaced");
 }
 
-// The file's bytes go to a new hidden name beside it, which takes the real name only once they are all
-// there, so no half-written topic ever stands under its name. O_EXCL with O_NOFOLLOW never writes
-// through a link or into an existing file; the rename replaces a link itself, never what it leads to.
+// The file's bytes go to an unnamed file in its folder (O_TMPFILE), which takes a hidden name and at
+// once its own, with signals held, only when they are all there: no failure or signal leaves a
+// half-written topic under any name. Where the file system has no unnamed files, a hidden named one
+// is written instead, removed on failure. O_EXCL with O_NOFOLLOW never writes through a link or into
+// an existing file; the rename replaces a link itself, never what it leads to.
 class TopicFile {
 public:
     TopicFile(int parent, std::string name, std::string path)
         : parent_(parent), name_(std::move(name)), path_(std::move(path)) {
+        fd_ = ::openat(parent_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw TopicWriteError(path_, std::strerror(errno));
         constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
         for (int attempt = 0; fd_ < 0; ++attempt) {
-            temporary_ =
-                "." + name_ + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            temporary_ = HiddenName(attempt);
             fd_ = ::openat(parent_, temporary_.c_str(), kFlags, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt > 100))
                 throw TopicWriteError(path_, std::strerror(errno));
@@ -95,13 +102,26 @@ public:
     }
     ~TopicFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlinkat(parent_, temporary_.c_str(), 0);
+        if (!committed_ && !temporary_.empty()) ::unlinkat(parent_, temporary_.c_str(), 0);
     }
     TopicFile(const TopicFile &) = delete;
     TopicFile &operator=(const TopicFile &) = delete;
 
     int Get() const { return fd_; }
     void Commit(bool replace) {
+        const SignalsHeld held;  // a hidden name lives only between its link and the rename
+        if (temporary_.empty()) {
+            const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+            for (int attempt = 0; temporary_.empty(); ++attempt) {
+                const std::string candidate = HiddenName(attempt);
+                // Without /proc only a privileged process can name an unnamed file.
+                if (::linkat(AT_FDCWD, proc.c_str(), parent_, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                    (errno == ENOENT && ::linkat(fd_, "", parent_, candidate.c_str(), AT_EMPTY_PATH) == 0))
+                    temporary_ = candidate;
+                else if (errno != EEXIST || attempt > 100)
+                    throw TopicWriteError(path_, std::strerror(errno));
+            }
+        }
         if (::close(std::exchange(fd_, -1)) != 0) throw TopicWriteError(path_, std::strerror(errno));
         struct stat info {};
         if (::fstatat(parent_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
@@ -112,6 +132,10 @@ public:
     }
 
 private:
+    std::string HiddenName(int attempt) const {
+        return "." + name_ + ".quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    }
+
     int parent_;
     std::string name_, path_, temporary_;
     int fd_ = -1;
@@ -147,14 +171,10 @@ std::optional<std::vector<std::string>> TopicPath(std::string_view entryName) {
     }
 }
 
-std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool replace,
-                        const std::vector<std::string> &keep, const std::vector<std::string> &keepReasons) {
-    struct Planned {
-        const CompiledHelpEntry *entry;
-        std::vector<std::string> steps;
-    };
-    std::vector<Planned> plan;
+std::vector<PlannedFile> PlanTopics(CompiledHelp &help, const EntryReader &read) {
+    std::vector<PlannedFile> plan;
     std::uint64_t total = 0;
+    std::set<std::string> files, folders;
     for (const CompiledHelpEntry &entry : help.Entries()) {
         if (IsInternalEntry(entry.name)) continue;
         std::optional<std::vector<std::string>> steps = TopicPath(entry.name);
@@ -164,26 +184,60 @@ std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool repl
         if (total > help.Limits().totalBytes)
             help.Fail("its files unpack to more than " + SizeText(help.Limits().totalBytes) +
                       "; nothing written");
-        plan.push_back({&entry, std::move(*steps)});
+        if (!files.insert(Join("", *steps, steps->size())).second)
+            help.Fail("damaged compiled help file ('" + ShownName(entry.name) +
+                      "' is stored twice); nothing written");
+        for (std::size_t i = 1; i < steps->size(); ++i) folders.insert(Join("", *steps, i));
+        plan.push_back({std::move(*steps), &entry, {}});
+    }
+    for (const PlannedFile &item : plan) {
+        if (folders.contains(Join("", item.steps, item.steps.size())))
+            help.Fail("damaged compiled help file ('" + ShownName(item.entry->name) +
+                      "' is both a file and a folder); nothing written");
     }
     // In the order the data lies, so the decompressor never has to go back and start again.
-    std::stable_sort(plan.begin(), plan.end(), [](const Planned &a, const Planned &b) {
+    std::stable_sort(plan.begin(), plan.end(), [](const PlannedFile &a, const PlannedFile &b) {
         return std::pair(a.entry->compressed, a.entry->offset) <
                std::pair(b.entry->compressed, b.entry->offset);
     });
+    for (const PlannedFile &item : plan) {
+        help.Extract(*item.entry, [&](std::string_view piece) {
+            if (read) read(*item.entry, piece);
+            return true;
+        });
+    }
+    return plan;
+}
 
+void WriteFiles(CompiledHelp &help, const std::string &folder, std::vector<PlannedFile> plan, bool replace,
+                const std::vector<std::string> &keep, const std::vector<std::string> &keepReasons) {
     // Every name is checked against what is there before anything is written. The write itself checks
     // again, through descriptors, as the folder may change meanwhile.
     std::vector<std::string> kept;
-    for (const std::string &path : keep) kept.push_back(RealPathOf(path));
-    for (const Planned &item : plan) {
+    std::vector<struct stat> keptFiles;
+    for (const std::string &path : keep) {
+        kept.push_back(RealPathOf(path));
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) info = {};
+        keptFiles.push_back(info);
+    }
+    for (const PlannedFile &item : plan) {
         const std::string path = Join(folder, item.steps, item.steps.size());
         const std::string real = RealPathOf(path);
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (real == kept[i]) throw TopicWriteError(path, keepReasons.at(i));
-        }
         struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0) CheckReplaceable(info, path, replace);
+        const bool exists = ::lstat(path.c_str(), &info) == 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const bool sameFile = exists && keptFiles[i].st_ino != 0 && info.st_ino == keptFiles[i].st_ino &&
+                                  info.st_dev == keptFiles[i].st_dev;
+            if (real == kept[i] || sameFile) throw TopicWriteError(path, keepReasons.at(i));
+        }
+        if (exists) CheckReplaceable(info, path, replace);
+        for (std::size_t i = 1; i < item.steps.size(); ++i) {
+            const std::string step = Join(folder, item.steps, i);
+            if (::lstat(step.c_str(), &info) != 0) break;
+            if (S_ISLNK(info.st_mode)) throw TopicWriteError(step, "is a symbolic link; not followed");
+            if (!S_ISDIR(info.st_mode)) throw TopicWriteError(step, std::strerror(ENOTDIR));
+        }
     }
 
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
@@ -191,17 +245,28 @@ std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool repl
     const Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.Get() < 0) throw TopicWriteError(folder, std::strerror(errno));
 
-    for (const Planned &item : plan) {
+    for (const PlannedFile &item : plan) {
         const std::string path = Join(folder, item.steps, item.steps.size());
         const Descriptor parent(OpenFolders(root.Get(), folder, item.steps));
         TopicFile file(parent.Get(), item.steps.back(), path);
-        help.Extract(*item.entry, [&](std::string_view chunk) {
-            WriteAll(file.Get(), chunk, path);
-            return true;
-        });
+        if (item.entry != nullptr) {
+            help.Extract(*item.entry, [&](std::string_view chunk) {
+                WriteAll(file.Get(), chunk, path);
+                return true;
+            });
+        } else {
+            WriteAll(file.Get(), item.bytes, path);
+        }
         file.Commit(replace);
     }
-    return plan.size();
+}
+
+std::size_t WriteTopics(CompiledHelp &help, const std::string &folder, bool replace,
+                        const std::vector<std::string> &keep, const std::vector<std::string> &keepReasons) {
+    std::vector<PlannedFile> plan = PlanTopics(help);
+    const std::size_t count = plan.size();
+    WriteFiles(help, folder, std::move(plan), replace, keep, keepReasons);
+    return count;
 }
 
 }  // namespace quorvel::chm

@@ -1,9 +1,11 @@
 #include "index/contents/ContentsPage.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "index/html5/EncodingChoice.h"
 #include "index/html5/HeaderHints.h"
 #include "index/html5/TextDecoding.h"
 #include "index/html5/WebLink.h"
@@ -17,7 +19,6 @@ namespace quorvel::contents {
 namespace {
 
 constexpr std::string_view kDefaultTitle = "Generated HTML Contents from ";
-constexpr std::string_view kFallbackEncoding = "windows-1252";
 
 // Readable from phones to desktops and in dark mode; books open and close with their summary.
 constexpr std::string_view kStyle =
@@ -35,6 +36,19 @@ constexpr std::string_view kStyle =
     ".contents li{margin:.2rem 0}\n"
     ".contents summary{cursor:pointer}\n"
     ".contents li:not(:has(details))::before{content:\"\\2022\\00a0\";color:var(--muted)}\n"
+    ".site{margin:0 0 1rem;display:flex;flex-wrap:wrap;gap:.25rem 1.25rem}\n"
+    // The start page: the tree in a column beside the way into the help; one column on a phone, the
+    // way in first. No frames: a topic opens as a page of its own, and Back returns here.
+    "body.start{max-width:72rem}\n"
+    ".columns{display:flex;gap:2rem;align-items:flex-start}\n"
+    ".columns>nav{flex:0 1 22rem;min-width:0;order:-1;border-right:1px solid "
+    "var(--muted);padding-right:1rem}\n"
+    ".columns>main{flex:1 1 0;min-width:0}\n"
+    ".columns>main p{margin:0 0 .5rem}\n"
+    ".open{font-size:1.25rem}\n"
+    "@media "
+    "(max-width:40rem){.columns{display:block}.columns>main{margin-bottom:1rem}.columns>nav{border:0;padding:"
+    "0}}\n"
     "@media print{body{max-width:none;padding:0;color:#000;background:#fff}a{color:inherit}}\n";
 
 struct Item {
@@ -47,6 +61,7 @@ struct Item {
 // from a page needs the entry after it.
 class Collector final : public SitemapEntrySink {
 public:
+    explicit Collector(html5::EncodingGuess &guess) : guess_(guess) {}
     void OnEntry(const SitemapEntry &entry) override {
         if (entry.continued) return;
         Item item{entry.level, std::string(entry.keyword), std::nullopt};
@@ -56,9 +71,20 @@ public:
             item.target =
                 std::string(*entry.topics.front().target);  // a name that came before the entry's own
         }
+        if (!IsAscii(item.text)) {
+            guess_.Feed(item.text);
+            guess_.Feed("\n");
+        }
         items.push_back(std::move(item));
     }
     std::vector<Item> items;
+
+private:
+    static bool IsAscii(std::string_view text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    html5::EncodingGuess &guess_;
 };
 
 // What differs between the two forms: the page's top and bottom, and how text and links are written.
@@ -99,8 +125,12 @@ public:
 
 class Html5Form final : public Form {
 public:
-    Html5Form(std::unique_ptr<html5::Codec> codec, std::optional<std::string> language)
-        : codec_(std::move(codec)), decoder_(*codec_, nullptr), language_(std::move(language)) {}
+    Html5Form(std::unique_ptr<html5::Codec> codec, std::optional<std::string> language,
+              const ContentsOptions &options)
+        : codec_(std::move(codec)),
+          decoder_(*codec_, nullptr),
+          language_(std::move(language)),
+          options_(options) {}
 
     std::string Top(std::string_view title) override {
         std::string top = "<!DOCTYPE html>\n";
@@ -111,15 +141,39 @@ public:
         top += title;
         top += "</title>\n<style>\n";
         top += kStyle;
-        top += "</style>\n</head>\n<body>\n<h1>";
+        top += "</style>\n</head>\n";
+        top += options_.startTopic ? "<body class=\"start\">\n<h1>" : "<body>\n<h1>";
         top += title;
-        return top + "</h1>\n";
+        top += "</h1>\n";
+        if (!options_.siteLinks.empty()) {
+            top += "<nav class=\"site\">";
+            for (const auto &[href, text] : options_.siteLinks)
+                top += "<a href=\"" + HtmlEscaped(href, true) + "\">" + HtmlEscaped(text, false) + "</a>";
+            top += "</nav>\n";
+        }
+        if (options_.startTopic) {
+            const auto &[target, topicTitle] = *options_.startTopic;
+            top += "<div class=\"columns\">\n<main>\n<p>Start with</p>\n";
+            if (target.empty())
+                top += "<p>The help names no first topic: choose one from the contents.</p>\n";
+            else
+                top +=
+                    "<p class=\"open\">" + Link(topicTitle.empty() ? target : topicTitle, target) + "</p>\n";
+            top += "</main>\n<nav aria-label=\"Contents\">\n";
+        }
+        return top;
     }
-    std::string Bottom() override { return "</body>\n</html>\n"; }
+    std::string Bottom() override {
+        return options_.startTopic ? "</nav>\n</div>\n</body>\n</html>\n" : "</body>\n</html>\n";
+    }
     std::string Text(std::string_view text) override { return HtmlEscaped(decoder_.Decode(text), false); }
     std::string Link(std::string_view text, const std::optional<std::string> &target) override {
         std::optional<std::string> href;
-        if (target) href = html5::WebHref(std::string(decoder_.Decode(*target)));
+        if (target) {
+            std::optional<std::string> fixed;
+            if (options_.fixTarget) fixed = options_.fixTarget(*target);
+            href = html5::WebHref(std::string(decoder_.Decode(fixed ? *fixed : *target)));
+        }
         if (!href) return Text(text);
         const std::string shown = Text(text);
         return "<a href=\"" + HtmlEscaped(*href, true) + "\">" + shown + "</a>";
@@ -131,6 +185,7 @@ private:
     std::unique_ptr<html5::Codec> codec_;
     html5::ValueDecoder decoder_;
     std::optional<std::string> language_;
+    const ContentsOptions &options_;
 };
 
 void WriteTree(const std::vector<Item> &items, Form &form, ByteSink &out) {
@@ -174,7 +229,8 @@ void WriteTree(const std::vector<Item> &items, Form &form, ByteSink &out) {
 }
 
 std::unique_ptr<html5::Codec> ChooseCodec(const IndexSource &source, const ContentsOptions &options,
-                                          std::optional<std::string> &language, WarningSink *warnings) {
+                                          html5::EncodingGuess &guess, std::optional<std::string> &language,
+                                          WarningSink *warnings) {
     Utf8Check utf8;
     html5::HeaderHints hints;
     source.Read([&](std::string_view chunk) {
@@ -182,26 +238,20 @@ std::unique_ptr<html5::Codec> ChooseCodec(const IndexSource &source, const Conte
         if (!hints.Done()) hints.Feed(chunk);
         return true;
     });
+    html5::EncodingChoice choice = html5::ChooseEncoding(
+        {options.encoding, utf8.Valid(), hints.Charset(), options.helpEncoding, &guess}, warnings);
+    if (warnings && !choice.warning.empty()) warnings->Warn(0, choice.warning);
     language = hints.Language();
-    if (utf8.Valid()) return std::make_unique<html5::Codec>("utf-8");
-    if (options.encoding) return std::make_unique<html5::Codec>(*options.encoding);
-    if (hints.Charset()) {
-        try {
-            return std::make_unique<html5::Codec>(*hints.Charset());
-        } catch (const html5::UnknownEncodingError &) {
-            if (warnings)
-                warnings->Warn(0,
-                               "unknown charset \"" + *hints.Charset() + "\" declared; read as windows-1252");
-        }
-    }
-    return std::make_unique<html5::Codec>(kFallbackEncoding);
+    if (!language && choice.declaredOrGuessed) language = html5::LanguageOfEncoding(choice.codec->Name());
+    return std::move(choice.codec);
 }
 
 }  // namespace
 
 void ConvertContents(const IndexSource &source, const ContentsOptions &options, ByteSink &out,
                      WarningSink *warnings) {
-    Collector collector;
+    html5::EncodingGuess guess;
+    Collector collector(guess);
     SitemapReader(collector, warnings).Read(source);
     if (collector.items.empty() && warnings) warnings->Warn(0, kNoEntriesWarning);
 
@@ -209,7 +259,8 @@ void ConvertContents(const IndexSource &source, const ContentsOptions &options, 
     std::string title;
     if (options.html5) {
         std::optional<std::string> language;
-        auto html5 = std::make_unique<Html5Form>(ChooseCodec(source, options, language, warnings), language);
+        std::unique_ptr<html5::Codec> codec = ChooseCodec(source, options, guess, language, warnings);
+        auto html5 = std::make_unique<Html5Form>(std::move(codec), language, options);
         const html5::Codec utf8("utf-8");
         html5::ValueDecoder titleDecoder(utf8, nullptr);
         if (options.title.empty()) {

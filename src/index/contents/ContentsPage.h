@@ -8,9 +8,12 @@
 // web, its text decoded and its links made to work on a web server.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "index/files/ByteSink.h"
 #include "index/page/Warnings.h"
@@ -22,9 +25,17 @@ struct ContentsOptions {
     bool html5 = false;
     std::string_view title;      // HTML text; empty gives "Generated HTML Contents from INDEX"
     std::string_view indexPath;  // as the user gave it
-    // For html5: the encoding of text that is not UTF-8 (default: the charset the header declares,
-    // else windows-1252).
+    // For html5: the encoding of the text, and the code page of the compiled help file it comes from,
+    // as the keyword page takes them (see html5/EncodingChoice.h).
     std::optional<std::string> encoding;
+    std::optional<std::string> helpEncoding;
+    // For html5 pages of a website: each link target written anew where this gives one (such as with
+    // a stored file's own case), and links to the site's other pages (href, text) above the tree.
+    std::function<std::optional<std::string>(std::string_view target)> fixTarget;
+    std::vector<std::pair<std::string, std::string>> siteLinks;
+    // For html5: the start page of a website instead, the tree in a column beside a panel that leads
+    // to the help's first topic (its target and its title; an empty title shows the target).
+    std::optional<std::pair<std::string, std::string>> startTopic;
 };
 
 // Throws IndexReadError from the source, html5::UnknownEncodingError for an unknown encoding.

@@ -10,6 +10,7 @@
 
 #include "index/files/BlockWriter.h"
 #include "index/html5/Collation.h"
+#include "index/html5/EncodingChoice.h"
 #include "index/html5/EncodingGuess.h"
 #include "index/html5/HeaderHints.h"
 #include "index/html5/KeywordIds.h"
@@ -26,12 +27,7 @@ namespace quorvel::html5 {
 
 namespace {
 
-constexpr std::string_view kFallbackEncoding = "windows-1252";
-// Every word about an encoding that was not given says how to give one.
-constexpr std::string_view kOtherwise = " (--encoding=NAME reads it otherwise)";
-// How much of a declared charset name and of a target a warning shows: enough to recognise them, never
-// a screenful.
-constexpr std::size_t kShownCharsetName = 40;
+// How much of a target a warning shows: enough to recognise it, never a screenful.
 constexpr std::size_t kShownTarget = 200;
 
 // Writes the page in large blocks.
@@ -101,73 +97,6 @@ private:
         guess.Feed("\n");
     }
 };
-
-// The encoding the index is read in, and how it was chosen.
-struct Choice {
-    std::unique_ptr<Codec> codec;
-    std::string said;     // for --verbose
-    std::string warning;  // told always: the encoding was guessed or assumed
-    bool declaredOrGuessed = false;
-};
-
-// A short Western text often fits a neighbouring code page as well (windows-1250 for "Résumé"); where
-// the guess reads the text exactly as the fallback does, the fallback is the likelier, and says so.
-bool ReadsAsFallback(const Codec &guessed, std::string_view sample) {
-    const Codec fallback(kFallbackEncoding);
-    std::string asGuessed, asFallback;
-    return guessed.Append(sample, asGuessed) == 0 && fallback.Append(sample, asFallback) == 0 &&
-           asGuessed == asFallback;
-}
-
-Choice ChooseEncoding(FirstReading &first, const Html5Options &options, WarningSink *warnings) {
-    Choice choice;
-    if (options.encoding) {
-        choice.codec = std::make_unique<Codec>(*options.encoding);
-        choice.said = "from --encoding";
-        return choice;
-    }
-    if (first.utf8Check.Valid()) {
-        choice.codec = std::make_unique<Codec>("utf-8");
-        return choice;
-    }
-    if (const auto &declared = first.hints.Charset()) {
-        try {
-            choice.codec = std::make_unique<Codec>(*declared);
-            choice.said = "as the index declares";
-            choice.declaredOrGuessed = true;
-            return choice;
-        } catch (const UnknownEncodingError &) {
-            if (warnings) {
-                warnings->Warn(0, "the index declares the unknown charset '" +
-                                      Printable(*declared, kShownCharsetName) + "'; read as " +
-                                      std::string(kFallbackEncoding) + std::string(kOtherwise));
-            }
-            choice.codec = std::make_unique<Codec>(kFallbackEncoding);
-            choice.said = "as its declared charset is unknown";
-            return choice;
-        }
-    }
-    if (std::optional<std::string> guessed = first.guess.Result()) {
-        try {
-            choice.codec = std::make_unique<Codec>(*guessed);
-            if (ReadsAsFallback(*choice.codec, first.guess.Sample())) {
-                choice.codec = std::make_unique<Codec>(kFallbackEncoding);
-                guessed = std::string(kFallbackEncoding);
-            }
-            choice.said = "as its text suggests; none is declared";
-            choice.declaredOrGuessed = true;
-            choice.warning = "the index declares no encoding and is not UTF-8; read as " + *guessed +
-                             ", as its text suggests" + std::string(kOtherwise);
-            return choice;
-        } catch (const UnknownEncodingError &) {
-        }
-    }
-    choice.codec = std::make_unique<Codec>(kFallbackEncoding);
-    choice.said = "as none is declared";
-    choice.warning = "the index declares no encoding and is not UTF-8; read as " +
-                     std::string(kFallbackEncoding) + std::string(kOtherwise);
-    return choice;
-}
 
 void PutSequence(std::string &key, std::uint64_t sequence) {
     for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((sequence >> shift) & 0xFF);
@@ -660,7 +589,9 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     }
     // The reader may read again from a point of recovery; the check must have seen each byte once. A
     // second reading of the same bytes can only make the check stricter, never let invalid bytes pass.
-    const Choice choice = ChooseEncoding(first, options, warnings);
+    const EncodingChoice choice = ChooseEncoding({options.encoding, first.utf8Check.Valid(),
+                                                  first.hints.Charset(), options.helpEncoding, &first.guess},
+                                                 warnings);
     std::unique_ptr<Codec> entityCodec;
     const Codec *entityBytes = options.encoding && !choice.codec->IsUtf8() ? choice.codec.get() : nullptr;
     if (warnings) {

@@ -33,6 +33,9 @@ struct Html5Options {
     bool indexOrder = false;  // keep the index's order, merging only repeats in a row
     // Titles of topics, for telling apart links whose names do not (none known when empty).
     TopicTitleLookup topicTitles;
+    // The code page of the compiled help file the index comes from, for text that is neither UTF-8 nor
+    // declared.
+    std::optional<std::string> helpEncoding = std::nullopt;
 };
 
 // Throws UnknownEncodingError for an options.encoding the C library does not know, and OutputFileError
