@@ -83,19 +83,24 @@ std::string_view UnclosedName(UnclosedKind kind) {
 
 }  // namespace
 
-void SitemapReader::Read(const IndexSource &source) {
+std::vector<UnclosedAt> SitemapReader::Read(const IndexSource &source, std::vector<UnclosedAt> known) {
     const ChunkConsumer feed = [this](std::string_view chunk) {
         tokenizer_.Feed(chunk);
         return true;
     };
+    if (!known.empty()) tokenizer_.Rewind(std::move(known), false);
     source.Read(feed);
-    for (int recoveries = 0; tokenizer_.OpenAtEnd() != UnclosedKind::None; ++recoveries) {
-        // Each recovery may open the way to another; a bound keeps hostile input from costing a
-        // pass per byte.
-        tokenizer_.Recover(recoveries < kMostRecoveries);
+    // The tokenizer's shadows tell all the recoveries at once, so one more reading is enough; the
+    // bound only guards against a chain that stopped short.
+    for (std::size_t reading = 0; reading <= kMostRecoveries; ++reading) {
+        std::vector<UnclosedAt> recoveries = tokenizer_.Recoveries();
+        if (recoveries.empty()) break;
+        tokenizer_.Rewind(std::move(recoveries), true);
         source.Read(feed);
     }
+    std::vector<UnclosedAt> recovered = tokenizer_.Recovered();
     Finish();
+    return recovered;
 }
 
 void SitemapReader::OnUnclosed(UnclosedKind kind, std::uint64_t line, bool readRest) {

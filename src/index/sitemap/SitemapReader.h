@@ -62,11 +62,13 @@ public:
           passedOver_(warnings && warnings->WantsPassedOver()),
           tokenizer_(*this, passedOver_) {}
 
-    // Reads the whole input, and again from where anything left open at its end began (see
-    // SitemapTokenizer), up to kMostRecoveries times. An object still open at the end is taken as it stands.
-    void Read(const IndexSource &source);
+    // Reads the whole input; what is left open at its end is recovered (see SitemapTokenizer) by
+    // reading the input once more. known: the recoveries an earlier reading of the same input made,
+    // acted on as they are reached, so that it is read only once. An object still open at the end is
+    // taken as it stands. Returns the recoveries made, with their lines.
+    std::vector<UnclosedAt> Read(const IndexSource &source, std::vector<UnclosedAt> known = {});
 
-    static constexpr int kMostRecoveries = 8;
+    static constexpr std::size_t kMostRecoveries = SitemapTokenizer::kMostRecoveries;
     static constexpr std::size_t kPartParams = 4096;
     static constexpr std::size_t kPartBytes = 256 * 1024;
 

@@ -43,12 +43,34 @@ const char *SkipSpaces(const char *p, const char *end) {
 
 }  // namespace
 
+void SitemapTokenizer::Feed(std::string_view bytes) {
+    const std::string_view piece = bytes;
+    const std::uint64_t pieceAt = offset_;
+    while (!passingOver_ && planned_ < plan_.size() && plan_[planned_].at - offset_ < bytes.size()) {
+        const auto before = static_cast<std::size_t>(plan_[planned_].at - offset_);
+        if (countingOnly_) {
+            CountOnly(bytes.substr(0, before));
+        } else {
+            Read(bytes.substr(0, before));
+        }
+        CountOnly(bytes.substr(before, 1));  // the opening, which is no line end
+        countingOnly_ = false;
+        Recover(plan_[planned_++], bytes[before]);
+        bytes.remove_prefix(before + 1);
+    }
+    if (passingOver_) return;
+    if (countingOnly_) {
+        CountOnly(bytes);
+        return;
+    }
+    Read(bytes);
+    if (planned_ == plan_.size()) FollowWithShadows(piece, pieceAt);
+}
+
 // Nearly every tag lies whole within one piece; ScanWholeTag reads those in one go. Only a tag cut by
 // the end of a piece, and comments and declarations, go through the state machine below, which
 // reads byte by byte and can stop and resume anywhere. Both follow the same HTML rules.
-void SitemapTokenizer::Feed(std::string_view bytes) {
-    if (recovering_ != UnclosedKind::None) bytes = SkipToResumePoint(bytes);
-    if (passingOver_) return;
+void SitemapTokenizer::Read(std::string_view bytes) {
     const char *const base = bytes.data();
     const char *p = base;
     const char *const end = p + bytes.size();
@@ -286,7 +308,13 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
             }
         }
     }
-    if (countLines_) CountLinesTo(end);
+    if (countLines_ || rewound_) CountLinesTo(end);
+    offset_ += bytes.size();
+}
+
+void SitemapTokenizer::CountOnly(std::string_view bytes) {
+    counted_ = bytes.data();
+    if (countLines_ || rewound_) CountLinesTo(bytes.data() + bytes.size());
     offset_ += bytes.size();
 }
 
@@ -316,48 +344,109 @@ UnclosedKind SitemapTokenizer::OpenAtEnd() const {
     }
 }
 
-void SitemapTokenizer::Recover(bool readRest) {
-    recovering_ = OpenAtEnd();
-    if (recovering_ == UnclosedKind::None) return;
-    skipRest_ = !readRest;
-    if (recovering_ == UnclosedKind::Quote) {
-        // The tag as read up to its quote is still here (its values are owned, as for any tag read
-        // through the states); only the value after the quote is dropped. The quote becomes the first
-        // character of an unquoted value.
-        const char quote = state_ == State::ValueSingleQuoted ? '\'' : '"';
-        resumeAt_ = quoteAt_ + 1;
-        resumeState_ = State::ValueUnquoted;
-        if (slot_ != kNoSlot) {
-            owned_[slot_].assign(1, quote);
-            Field(slot_) = owned_[slot_];
-        }
-    } else {
-        resumeAt_ = tagAt_ + 1;
-        resumeState_ = State::Data;
+std::vector<UnclosedAt> SitemapTokenizer::Recoveries() const {
+    std::vector<UnclosedAt> chain;
+    const SitemapTokenizer *reader = passingOver_ ? nullptr : this;
+    while (reader && recovered_.size() + chain.size() <= kMostRecoveries) {
+        const UnclosedKind kind = reader->OpenAtEnd();
+        if (kind == UnclosedKind::None) break;
+        const Shadow shadow = kind == UnclosedKind::Quote ? kQuoteShadow : kTagShadow;
+        const std::uint64_t at = shadow == kQuoteShadow ? reader->quoteAt_ : reader->tagAt_;
+        chain.push_back({kind, at, 0});
+        reader = reader->shadowFrom_[shadow] == at + 1 ? reader->shadows_[shadow].get() : nullptr;
     }
+    return chain;
+}
+
+void SitemapTokenizer::Rewind(std::vector<UnclosedAt> plan, bool passOverToFirst) {
+    plan_ = std::move(plan);
+    planned_ = 0;
+    countingOnly_ = passOverToFirst && !plan_.empty();
+    // The lines of the openings are only known by counting up to them.
+    rewound_ = rewound_ || countingOnly_;
+    for (auto &shadow : shadows_) shadow.reset();
     offset_ = 0;
     line_ = 1;
     afterCR_ = lineEnded_ = false;
 }
 
-// Counts the lines of the bytes before the resume point and drops them; at the resume point, tells the
-// sink where the unclosed construct began and reads on.
-std::string_view SitemapTokenizer::SkipToResumePoint(std::string_view bytes) {
-    const std::uint64_t before = resumeAt_ - offset_;
-    const std::size_t skipped = before < bytes.size() ? static_cast<std::size_t>(before) : bytes.size();
-    counted_ = bytes.data();
-    CountLinesTo(bytes.data() + skipped);
-    offset_ += skipped;
-    bytes.remove_prefix(skipped);
-    if (offset_ < resumeAt_) return bytes;
+// At an opening the plan names: it is read as text, or, past the last recovery, what follows it is
+// passed over.
+void SitemapTokenizer::Recover(const UnclosedAt &opening, char openingByte) {
+    const bool readRest = recovered_.size() < kMostRecoveries;
+    UnclosedAt done = opening;
+    if (countLines_ || rewound_) done.line = line_;
+    recovered_.push_back(done);
+    if (sink_) sink_->OnUnclosed(done.kind, done.line, readRest);
+    if (!readRest) {
+        passingOver_ = true;
+        state_ = State::Data;
+    } else if (done.kind == UnclosedKind::Quote) {
+        // The tag as read up to its quote stands; the quote becomes the first character of an
+        // unquoted value.
+        state_ = State::ValueUnquoted;
+        if (slot_ != kNoSlot) {
+            owned_[slot_].assign(1, openingByte);
+            Field(slot_) = owned_[slot_];
+        }
+    } else {
+        state_ = State::Data;
+    }
+}
 
-    const UnclosedKind kind = recovering_;
-    recovering_ = UnclosedKind::None;
-    // The opening byte is no line end, so this is the line it stands on.
-    sink_.OnUnclosed(kind, line_, !skipRest_);
-    state_ = skipRest_ ? State::Data : resumeState_;
-    passingOver_ = skipRest_;
-    return bytes;
+// After a piece: a shadow reads on from just after the opening of what this reader is inside, for each
+// such opening (a tag's '<', and a quote within it), from the piece the opening is in. A shadow whose
+// opening has been closed is done with.
+void SitemapTokenizer::FollowWithShadows(std::string_view piece, std::uint64_t pieceAt) {
+    const bool inTag = state_ != State::Data && !passingOver_;
+    const bool inQuote = state_ == State::ValueDoubleQuoted || state_ == State::ValueSingleQuoted;
+    const std::uint64_t from[kShadows] = {tagAt_ + 1, quoteAt_ + 1};
+    const bool open[kShadows] = {inTag, inQuote};
+    for (int k = 0; k < kShadows; ++k) {
+        if (!shadows_[k]) continue;
+        if (open[k] && shadowFrom_[k] == from[k]) {
+            shadows_[k]->Feed(piece);
+        } else {
+            shadows_[k].reset();
+        }
+    }
+    if (Depth() >= kMostRecoveries) return;
+    const auto spawn = [&](Shadow k, State state) {
+        auto shadow = std::unique_ptr<SitemapTokenizer>(new SitemapTokenizer(Depth() + 1));
+        shadow->state_ = state;
+        shadow->offset_ = from[k];
+        shadow->tagAt_ = tagAt_;
+        shadow->Feed(piece.substr(static_cast<std::size_t>(from[k] - pieceAt)));
+        shadowFrom_[k] = from[k];
+        shadows_[k] = std::move(shadow);
+    };
+    if (inTag && !shadows_[kTagShadow] && tagAt_ >= pieceAt) spawn(kTagShadow, State::Data);
+    if (inQuote && !shadows_[kQuoteShadow] && quoteAt_ >= pieceAt) {
+        spawn(kQuoteShadow, State::ValueUnquoted);
+        // The quote's shadow is still inside this reader's tag, whose shadow it shares: a copy, one
+        // recovery deeper.
+        SitemapTokenizer &quoted = *shadows_[kQuoteShadow];
+        if (quoted.state_ != State::Data && quoted.tagAt_ == tagAt_ && !quoted.shadows_[kTagShadow] &&
+            shadows_[kTagShadow] && quoted.Depth() < kMostRecoveries) {
+            quoted.shadows_[kTagShadow] = shadows_[kTagShadow]->Clone(quoted.Depth() + 1);
+            quoted.shadowFrom_[kTagShadow] = from[kTagShadow];
+        }
+    }
+}
+
+std::unique_ptr<SitemapTokenizer> SitemapTokenizer::Clone(std::size_t depth) const {
+    auto copy = std::unique_ptr<SitemapTokenizer>(new SitemapTokenizer(depth));
+    copy->state_ = state_;
+    copy->offset_ = offset_;
+    copy->tagAt_ = tagAt_;
+    copy->quoteAt_ = quoteAt_;
+    if (depth >= kMostRecoveries) return copy;
+    for (int k = 0; k < kShadows; ++k) {
+        if (!shadows_[k]) continue;
+        copy->shadows_[k] = shadows_[k]->Clone(depth + 1);
+        copy->shadowFrom_[k] = shadowFrom_[k];
+    }
+    return copy;
 }
 
 // p is just past a '<'. Returns the byte after the tag's '>', or nullptr when this is no start or end
@@ -418,6 +507,7 @@ const char *SitemapTokenizer::ScanWholeTag(const char *p, const char *end) {
 void SitemapTokenizer::Finish() {
     state_ = State::Data;
     passingOver_ = false;
+    for (auto &shadow : shadows_) shadow.reset();
 }
 
 void SitemapTokenizer::BeginTag(bool closing) {
@@ -466,7 +556,7 @@ std::optional<std::string_view> &SitemapTokenizer::Field(Slot slot) {
 }
 
 void SitemapTokenizer::AppendValue(const char *from, const char *to) {
-    if (slot_ == kNoSlot) return;
+    if (slot_ == kNoSlot || !sink_) return;
     owned_[slot_].append(from, to);
     Field(slot_) = owned_[slot_];
 }
@@ -474,7 +564,7 @@ void SitemapTokenizer::AppendValue(const char *from, const char *to) {
 void SitemapTokenizer::EmitTag() {
     state_ = State::Data;
     slot_ = kNoSlot;
-    if (tag_.name != SitemapTagName::Other) sink_.OnTag(tag_);
+    if (tag_.name != SitemapTagName::Other && sink_) sink_->OnTag(tag_);
 }
 
 void SitemapTokenizer::CountLinesTo(const char *to) {
