@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "index/text/ByteScan.h"
+
 namespace quorvel {
 
 namespace {
@@ -13,17 +15,16 @@ enum : unsigned char {
     kAlpha = 2,          // ASCII letters, which alone may start a tag name
     kEndsTagName = 4,    // whitespace, '/', '>'
     kEndsAttribute = 8,  // whitespace, '/', '>', '='
-    kEndsUnquoted = 16,  // whitespace, '>'
 };
 
 constexpr std::array<unsigned char, 256> kClass = [] {
     std::array<unsigned char, 256> table{};
     for (const std::size_t c : {0x09u, 0x0Au, 0x0Cu, 0x0Du, 0x20u})
-        table[c] = kSpace | kEndsTagName | kEndsAttribute | kEndsUnquoted;
+        table[c] = kSpace | kEndsTagName | kEndsAttribute;
     for (int c = 'a'; c <= 'z'; ++c) table[static_cast<unsigned char>(c)] = kAlpha;
     for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<unsigned char>(c)] = kAlpha;
     table['/'] = kEndsTagName | kEndsAttribute;
-    table['>'] = kEndsTagName | kEndsAttribute | kEndsUnquoted;
+    table['>'] = kEndsTagName | kEndsAttribute;
     table['='] = kEndsAttribute;
     return table;
 }();
@@ -32,8 +33,14 @@ bool Is(char c, unsigned char cls) {
     return (kClass[static_cast<unsigned char>(c)] & cls) != 0;
 }
 
-const char *Find(const char *from, const char *end, char c) {
-    return static_cast<const char *>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+// The bytes the loops over long runs look for, many bytes at a time.
+constexpr ByteSet kTagOpen("<"), kDoubleQuote("\""), kSingleQuote("'"), kDash("-"), kTagClose(">");
+constexpr ByteSet kEndsUnquotedValue("\t\n\f\r >"), kLineEnds("\r\n");
+
+// The first byte of set in [from, end), or nullptr.
+const char *Find(const char *from, const char *end, const ByteSet &set) {
+    const char *found = FindFirstOf(from, end, set);
+    return found == end ? nullptr : found;
 }
 
 const char *SkipSpaces(const char *p, const char *end) {
@@ -79,7 +86,7 @@ void SitemapTokenizer::Read(std::string_view bytes) {
     while (p < end) {
         switch (state_) {
             case State::Data: {
-                const char *open = Find(p, end, '<');
+                const char *open = Find(p, end, kTagOpen);
                 if (!open) {
                     p = end;
                     break;
@@ -185,7 +192,8 @@ void SitemapTokenizer::Read(std::string_view bytes) {
                 break;
             case State::ValueDoubleQuoted:
             case State::ValueSingleQuoted: {
-                const char *close = Find(p, end, state_ == State::ValueDoubleQuoted ? '"' : '\'');
+                const char *close =
+                    Find(p, end, state_ == State::ValueDoubleQuoted ? kDoubleQuote : kSingleQuote);
                 const char *stop = close ? close : end;
                 AppendValue(p, stop);
                 p = stop;
@@ -196,8 +204,7 @@ void SitemapTokenizer::Read(std::string_view bytes) {
                 break;
             }
             case State::ValueUnquoted: {
-                const char *stop = p;
-                while (stop < end && !Is(*stop, kEndsUnquoted)) ++stop;
+                const char *stop = FindFirstOf(p, end, kEndsUnquotedValue);
                 AppendValue(p, stop);
                 p = stop;
                 if (p == end) break;
@@ -263,7 +270,7 @@ void SitemapTokenizer::Read(std::string_view bytes) {
                 }
                 break;
             case State::Comment: {
-                const char *dash = Find(p, end, '-');
+                const char *dash = Find(p, end, kDash);
                 p = dash ? dash + 1 : end;
                 if (dash) state_ = State::CommentEndDash;
                 break;
@@ -301,7 +308,7 @@ void SitemapTokenizer::Read(std::string_view bytes) {
                 }
                 break;
             case State::BogusComment: {
-                const char *close = Find(p, end, '>');
+                const char *close = Find(p, end, kTagClose);
                 p = close ? close + 1 : end;
                 if (close) state_ = State::Data;
                 break;
@@ -485,15 +492,14 @@ const char *SitemapTokenizer::ScanWholeTag(const char *p, const char *end) {
         if (p == end) return nullptr;
         if (*p == '>') break;
         if (*p == '"' || *p == '\'') {
-            const char *close = Find(p + 1, end, *p);
+            const char *close = Find(p + 1, end, *p == '"' ? kDoubleQuote : kSingleQuote);
             if (!close) return nullptr;
             if (slot_ != kNoSlot)
                 Field(slot_) = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
             p = close + 1;
             continue;
         }
-        const char *stop = p;
-        while (stop < end && !Is(*stop, kEndsUnquoted)) ++stop;
+        const char *stop = FindFirstOf(p, end, kEndsUnquotedValue);
         if (stop == end) return nullptr;
         if (slot_ != kNoSlot) Field(slot_) = std::string_view(p, static_cast<std::size_t>(stop - p));
         p = stop;
@@ -568,14 +574,18 @@ void SitemapTokenizer::EmitTag() {
 }
 
 void SitemapTokenizer::CountLinesTo(const char *to) {
-    for (const char *p = counted_; p < to; ++p) {
-        if (*p == '\n') {
+    for (const char *p = counted_; p < to;) {
+        const char *at = FindFirstOf(p, to, kLineEnds);
+        if (at != p) afterCR_ = false;
+        if (at == to) break;
+        if (*at == '\r') {
+            ++line_;
+            afterCR_ = true;
+        } else {
             if (!afterCR_) ++line_;
             afterCR_ = false;
-        } else {
-            afterCR_ = *p == '\r';
-            if (afterCR_) ++line_;
         }
+        p = at + 1;
     }
     if (to > counted_) lineEnded_ = to[-1] == '\n' || to[-1] == '\r';
     counted_ = to;
