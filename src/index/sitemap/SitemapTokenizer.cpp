@@ -53,8 +53,14 @@ const char *SkipSpaces(const char *p, const char *end) {
 void SitemapTokenizer::Feed(std::string_view bytes) {
     const std::string_view piece = bytes;
     const std::uint64_t pieceAt = offset_;
-    while (!passingOver_ && planned_ < plan_.size() && plan_[planned_].at - offset_ < bytes.size()) {
-        const auto before = static_cast<std::size_t>(plan_[planned_].at - offset_);
+    while (!passingOver_ && planned_ < plan_.size()) {
+        // A quote whose recovery leaves its tag open: the tag's recovery goes back to before the
+        // quote, and what was read in between gave nothing, so both are acted on at the tag.
+        const bool quoteThenTag = plan_[planned_].kind == UnclosedKind::Quote &&
+                                  planned_ + 1 < plan_.size() && plan_[planned_ + 1].at < plan_[planned_].at;
+        const UnclosedAt &first = plan_[planned_ + (quoteThenTag ? 1 : 0)];
+        if (first.at - offset_ >= bytes.size()) break;
+        const auto before = static_cast<std::size_t>(first.at - offset_);
         if (countingOnly_) {
             CountOnly(bytes.substr(0, before));
         } else {
@@ -62,7 +68,17 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
         }
         CountOnly(bytes.substr(before, 1));  // the opening, which is no line end
         countingOnly_ = false;
-        Recover(plan_[planned_++], bytes[before]);
+        if (quoteThenTag) {
+            UnclosedAt quote = plan_[planned_++];
+            if (countLines_ || rewound_) quote.line = line_ + quote.lineEndsFromTag;
+            Recover(quote, '\0');
+        }
+        if (!passingOver_) {
+            UnclosedAt opening = plan_[planned_];
+            if (countLines_ || rewound_) opening.line = line_;
+            Recover(opening, bytes[before]);
+        }
+        ++planned_;
         bytes.remove_prefix(before + 1);
     }
     if (passingOver_) return;
@@ -359,7 +375,7 @@ std::vector<UnclosedAt> SitemapTokenizer::Recoveries() const {
         if (kind == UnclosedKind::None) break;
         const Shadow shadow = kind == UnclosedKind::Quote ? kQuoteShadow : kTagShadow;
         const std::uint64_t at = shadow == kQuoteShadow ? reader->quoteAt_ : reader->tagAt_;
-        chain.push_back({kind, at, 0});
+        chain.push_back({kind, at, 0, shadow == kQuoteShadow ? reader->quoteLineEnds_ : 0});
         reader = reader->shadowFrom_[shadow] == at + 1 ? reader->shadows_[shadow].get() : nullptr;
     }
     return chain;
@@ -381,9 +397,7 @@ void SitemapTokenizer::Rewind(std::vector<UnclosedAt> plan, bool passOverToFirst
 // passed over.
 void SitemapTokenizer::Recover(const UnclosedAt &opening, char openingByte) {
     const bool readRest = recovered_.size() < kMostRecoveries;
-    UnclosedAt done = opening;
-    if (countLines_ || rewound_) done.line = line_;
-    recovered_.push_back(done);
+    const UnclosedAt &done = recovered_.emplace_back(opening);
     if (sink_) sink_->OnUnclosed(done.kind, done.line, readRest);
     if (!readRest) {
         passingOver_ = true;
@@ -418,11 +432,34 @@ void SitemapTokenizer::FollowWithShadows(std::string_view piece, std::uint64_t p
         }
     }
     if (Depth() >= kMostRecoveries) return;
+    // The line ends from a tag's '<' on, for the line of a quote in it, should the quote's recovery go
+    // back to the tag.
+    std::size_t counted = 0;
+    if (inTag && tagLinesFrom_ != from[kTagShadow]) {
+        if (tagAt_ < pieceAt) return;  // a tag that never crossed a piece end has no shadows
+        tagLinesFrom_ = from[kTagShadow];
+        tagLineEnds_ = 0;
+        tagAfterCR_ = false;
+        counted = static_cast<std::size_t>(tagAt_ - pieceAt);
+    }
+    if (inQuote && !shadows_[kQuoteShadow] && quoteAt_ >= pieceAt) {
+        bool afterCR = tagAfterCR_;
+        const char *const quote = piece.data() + (quoteAt_ - pieceAt);
+        quoteLineEnds_ = tagLineEnds_ + CountLineEnds(piece.data() + counted, quote, afterCR);
+    }
+    if (inTag)
+        tagLineEnds_ += CountLineEnds(piece.data() + counted, piece.data() + piece.size(), tagAfterCR_);
+
     const auto spawn = [&](Shadow k, State state) {
         auto shadow = std::unique_ptr<SitemapTokenizer>(new SitemapTokenizer(Depth() + 1));
         shadow->state_ = state;
         shadow->offset_ = from[k];
         shadow->tagAt_ = tagAt_;
+        if (k == kQuoteShadow) {
+            // It reads on inside this reader's tag, whose line ends up to the quote are known.
+            shadow->tagLinesFrom_ = from[kTagShadow];
+            shadow->tagLineEnds_ = quoteLineEnds_;
+        }
         shadow->Feed(piece.substr(static_cast<std::size_t>(from[k] - pieceAt)));
         shadowFrom_[k] = from[k];
         shadows_[k] = std::move(shadow);
@@ -447,6 +484,10 @@ std::unique_ptr<SitemapTokenizer> SitemapTokenizer::Clone(std::size_t depth) con
     copy->offset_ = offset_;
     copy->tagAt_ = tagAt_;
     copy->quoteAt_ = quoteAt_;
+    copy->tagLinesFrom_ = tagLinesFrom_;
+    copy->tagLineEnds_ = tagLineEnds_;
+    copy->tagAfterCR_ = tagAfterCR_;
+    copy->quoteLineEnds_ = quoteLineEnds_;
     if (depth >= kMostRecoveries) return copy;
     for (int k = 0; k < kShadows; ++k) {
         if (!shadows_[k]) continue;
@@ -573,20 +614,22 @@ void SitemapTokenizer::EmitTag() {
     if (tag_.name != SitemapTagName::Other && sink_) sink_->OnTag(tag_);
 }
 
-void SitemapTokenizer::CountLinesTo(const char *to) {
-    for (const char *p = counted_; p < to;) {
-        const char *at = FindFirstOf(p, to, kLineEnds);
-        if (at != p) afterCR_ = false;
+std::uint64_t SitemapTokenizer::CountLineEnds(const char *from, const char *to, bool &afterCR) {
+    std::uint64_t lineEnds = 0;
+    while (from < to) {
+        const char *at = FindFirstOf(from, to, kLineEnds);
+        if (at != from) afterCR = false;
         if (at == to) break;
-        if (*at == '\r') {
-            ++line_;
-            afterCR_ = true;
-        } else {
-            if (!afterCR_) ++line_;
-            afterCR_ = false;
-        }
-        p = at + 1;
+        // CR LF is one line end, as are CR and LF alone.
+        if (*at == '\r' || !afterCR) ++lineEnds;
+        afterCR = *at == '\r';
+        from = at + 1;
     }
+    return lineEnds;
+}
+
+void SitemapTokenizer::CountLinesTo(const char *to) {
+    line_ += CountLineEnds(counted_, to, afterCR_);
     if (to > counted_) lineEnded_ = to[-1] == '\n' || to[-1] == '\r';
     counted_ = to;
 }

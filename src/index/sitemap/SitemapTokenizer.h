@@ -38,6 +38,7 @@ struct UnclosedAt {
     UnclosedKind kind = UnclosedKind::None;
     std::uint64_t at = 0;
     std::uint64_t line = 0;
+    std::uint64_t lineEndsFromTag = 0;  // of a quote: the line ends between its tag's '<' and it
 };
 
 class SitemapTagSink {
@@ -177,6 +178,8 @@ private:
     void AppendValue(const char *from, const char *to);
     void EmitTag();
     void CountLinesTo(const char *to);
+    // The line ends in from..to, afterCR telling whether the byte before from was a CR.
+    static std::uint64_t CountLineEnds(const char *from, const char *to, bool &afterCR);
 
     SitemapTagSink *sink_;  // none for a shadow
     const bool countLines_;
@@ -199,6 +202,12 @@ private:
     std::unique_ptr<SitemapTokenizer> shadows_[kShadows];
     std::uint64_t shadowFrom_[kShadows] = {};
     std::size_t depth_ = 0;
+    // The line ends from the '<' at tagLinesFrom_ - 1 to the end of what was read, while that tag
+    // crosses piece ends, and from it to the quote the quote's shadow began after.
+    std::uint64_t tagLinesFrom_ = 0;
+    std::uint64_t tagLineEnds_ = 0;
+    bool tagAfterCR_ = false;
+    std::uint64_t quoteLineEnds_ = 0;
 
     // Recovery: the openings to act on as they are reached, the next of them, whether the bytes up
     // to it are only counted, and those acted on. Lines are counted from the rewind on, for the
