@@ -173,6 +173,50 @@ TEST(RecoveryReadings, KnownRecoveriesNeedOneReading) {
     }
 }
 
+// The tags a tokenizer tells, each as name, param and value, read in pieces of pieceSize with values
+// past budget bytes spilled, and recovered as the reader does.
+std::string Tags(std::string_view index, std::size_t pieceSize, std::size_t budget) {
+    class Sink final : public SitemapTagSink {
+    public:
+        void OnTag(const SitemapTag &tag) override {
+            text += std::to_string(static_cast<int>(tag.name)) + " " + std::string(tag.param.value_or("-")) +
+                    " " + std::string(tag.value.value_or("-")) + "\n";
+        }
+        void OnUnclosed(UnclosedKind kind, std::uint64_t, bool) override {
+            text += "unclosed " + std::to_string(static_cast<int>(kind)) + "\n";
+        }
+        std::string text;
+    } sink;
+    SitemapTokenizer tokenizer(sink);
+    tokenizer.SetValueBudget(budget);
+    const auto feed = [&] {
+        for (std::size_t at = 0; at < index.size(); at += pieceSize)
+            tokenizer.Feed(index.substr(at, pieceSize));
+    };
+    feed();
+    if (std::vector<UnclosedAt> recoveries = tokenizer.Recoveries(); !recoveries.empty()) {
+        tokenizer.Rewind(std::move(recoveries), true);
+        feed();
+    }
+    tokenizer.Finish();
+    return sink.text;
+}
+
+// Values longer than the budget wait in a scratch file and come back whole with their tag; an
+// unclosed quote's value is dropped from there.
+TEST(LongValues, SpilledValuesComeBackWhole) {
+    const std::string value(100, 'v');
+    for (const std::string &index :
+         {"<param name=\"Name\" value=\"" + value + "\"><param value='" + value + "' name=" + value + ">",
+          "<param name=\"Name\" value=\"" + value + "\"><param name=Local value=\"" + value + "\n<x y=1>",
+          "<param name=" + value + " value=" + value + "><param name='" + value + "' value='a'>"}) {
+        const std::string expected = Tags(index, index.size(), SitemapTokenizer::kValueBudget);
+        for (const std::size_t piece : {1, 7, 64}) {
+            EXPECT_EQ(Tags(index, piece, 16), expected) << index << " in pieces of " << piece;
+        }
+    }
+}
+
 // Whatever the index holds besides See Also parameters, no cross-reference is found.
 TEST(SeeAlsoScan, OnlyRealSeeAlsoParametersCount) {
     for (const std::string &index :

@@ -56,6 +56,7 @@ void AssignValue(std::string &to, std::string_view value, bool target) {
         return;
     }
     to.clear();
+    to.reserve(value.size());
     for (const char c : value) {
         if (c != '\t' && c != '\n' && c != '\r') {
             to.push_back(c);

@@ -1,8 +1,14 @@
 #include "index/sitemap/SitemapTokenizer.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
 
+#include "index/files/OutputFile.h"
+#include "index/files/ScratchFile.h"
+#include "index/files/WriteAll.h"
+#include "index/source/IndexSource.h"
 #include "index/text/ByteScan.h"
 
 namespace quorvel {
@@ -407,6 +413,7 @@ void SitemapTokenizer::Recover(const UnclosedAt &opening, char openingByte) {
         // unquoted value.
         state_ = State::ValueUnquoted;
         if (slot_ != kNoSlot) {
+            DropSpill(slot_);
             owned_[slot_].assign(1, openingByte);
             Field(slot_) = owned_[slot_];
         }
@@ -551,6 +558,12 @@ const char *SitemapTokenizer::ScanWholeTag(const char *p, const char *end) {
     return p + 1;
 }
 
+SitemapTokenizer::~SitemapTokenizer() {
+    for (const int fd : spills_) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
 void SitemapTokenizer::Finish() {
     state_ = State::Data;
     passingOver_ = false;
@@ -558,6 +571,7 @@ void SitemapTokenizer::Finish() {
 }
 
 void SitemapTokenizer::BeginTag(bool closing) {
+    for (int slot = 0; slot < kSlots; ++slot) DropSpill(slot);
     tagName_.Clear();
     tag_.name = SitemapTagName::Other;
     tag_.closing = closing;
@@ -594,6 +608,7 @@ void SitemapTokenizer::EndAttributeName() {
     if (slot != kNoSlot) {
         Field(slot).emplace();
         owned_[slot].clear();
+        DropSpill(slot);
     }
     slot_ = slot;
 }
@@ -604,14 +619,51 @@ std::optional<std::string_view> &SitemapTokenizer::Field(Slot slot) {
 
 void SitemapTokenizer::AppendValue(const char *from, const char *to) {
     if (slot_ == kNoSlot || !sink_) return;
-    owned_[slot_].append(from, to);
-    Field(slot_) = owned_[slot_];
+    std::string &value = owned_[slot_];
+    value.append(from, to);
+    if (value.size() > valueBudget_) {
+        // A value this long may yet turn out to be an unclosed quote's, which is dropped: it waits on
+        // disk until its tag ends.
+        if (spills_[slot_] < 0) spills_[slot_] = OpenScratchFile();
+        if (const int error = WriteAllAt(spills_[slot_], value, static_cast<off_t>(spilled_[slot_])))
+            throw OutputFileError("scratch file", std::strerror(error));
+        spilled_[slot_] += value.size();
+        value.clear();
+    }
+    Field(slot_) = value;
+}
+
+// Brings the spilled values of the tag back, before it is told.
+void SitemapTokenizer::Unspill() {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (spilled_[slot] == 0) continue;
+        std::string whole;
+        whole.reserve(static_cast<std::size_t>(spilled_[slot]) + owned_[slot].size());
+        ReadDescriptorChunks(spills_[slot], "scratch file", [&](std::string_view chunk) {
+            const std::size_t wanted = static_cast<std::size_t>(spilled_[slot]) - whole.size();
+            whole.append(chunk.substr(0, wanted));
+            return whole.size() < spilled_[slot];
+        });
+        whole.append(owned_[slot]);
+        owned_[slot] = std::move(whole);
+        Field(static_cast<Slot>(slot)) = owned_[slot];
+        DropSpill(slot);
+    }
+}
+
+void SitemapTokenizer::DropSpill(int slot) {
+    spilled_[slot] = 0;
 }
 
 void SitemapTokenizer::EmitTag() {
     state_ = State::Data;
     slot_ = kNoSlot;
+    if (spilled_[kType] + spilled_[kParam] + spilled_[kValue] != 0) Unspill();
     if (tag_.name != SitemapTagName::Other && sink_) sink_->OnTag(tag_);
+    // A long value's room is not kept for the rest of the input.
+    for (std::string &value : owned_) {
+        if (value.capacity() > 2 * valueBudget_) std::string().swap(value);
+    }
 }
 
 std::uint64_t SitemapTokenizer::CountLineEnds(const char *from, const char *to, bool &afterCR) {

@@ -72,6 +72,14 @@ public:
     // Counting lines costs a pass over every byte, so it is only done when asked for.
     explicit SitemapTokenizer(SitemapTagSink &sink, bool countLines = false)
         : sink_(&sink), countLines_(countLines) {}
+    ~SitemapTokenizer();
+    SitemapTokenizer(const SitemapTokenizer &) = delete;
+    SitemapTokenizer &operator=(const SitemapTokenizer &) = delete;
+
+    // A value read across pieces that grows past this many bytes waits in a scratch file until its tag
+    // ends, so that an unclosed quote costs no memory however much it swallows.
+    static constexpr std::size_t kValueBudget = 1 << 20;
+    void SetValueBudget(std::size_t bytes) { valueBudget_ = bytes; }
 
     void Feed(std::string_view bytes);
     void Finish();
@@ -176,6 +184,8 @@ private:
     void EndAttributeName();
     std::optional<std::string_view> &Field(Slot slot);
     void AppendValue(const char *from, const char *to);
+    void Unspill();
+    void DropSpill(int slot);
     void EmitTag();
     void CountLinesTo(const char *to);
     // The line ends in from..to, afterCR telling whether the byte before from was a CR.
@@ -190,6 +200,10 @@ private:
     SitemapTag tag_;
     Slot slot_ = kNoSlot;        // where the value being read goes
     std::string owned_[kSlots];  // values of a tag read across pieces
+    // The first bytes of each long value, in a scratch file opened when first needed.
+    std::size_t valueBudget_ = kValueBudget;
+    int spills_[kSlots] = {-1, -1, -1};
+    std::uint64_t spilled_[kSlots] = {};
 
     // Offsets from the start of the input, for recovery.
     std::uint64_t offset_ = 0;   // of the first byte of the current piece
