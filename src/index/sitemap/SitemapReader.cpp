@@ -220,8 +220,10 @@ void SitemapReader::CloseObject() {
             if (param.value.capacity() > kPartBytes) std::string().swap(param.value);
         }
     }
+    if (keyword_.capacity() > kPartBytes) std::string().swap(keyword_);
     continued_ = false;
     carriedName_.reset();
+    carriedIsKeyword_ = false;
 }
 
 void SitemapReader::EmitEntry(bool last) {
@@ -275,7 +277,11 @@ SitemapReader::Pairing SitemapReader::PairNamesWithLinks(std::span<const Param> 
     names_.clear();
     links_.clear();
     seeAlso_.clear();
-    if (carriedName_) names_.push_back({*carriedName_, 0, 0, false, carriedLinks_});
+    if (carriedIsKeyword_) {
+        names_.push_back({keyword_, 0, 0, false, carriedLinks_});
+    } else if (carriedName_) {
+        names_.push_back({*carriedName_, 0, 0, false, carriedLinks_});
+    }
     Pairing pairing;  // held: Locals at the end of links_; lastNamed: index in params after the last name
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Param &param = params[i];
@@ -361,14 +367,31 @@ SitemapEntry SitemapReader::ComposeEntry(bool last) {
 
 void SitemapReader::CarryToNextPart(const SitemapEntry &entry, std::size_t firstKept) {
     // The next part goes on from here: the keyword is given, and the last name may get more links.
-    if (!continued_) keyword_.assign(entry.keyword);
-    continued_ = true;
     const Named &lastName = names_.back();
+    const bool lastIsKeyword = lastName.text.data() == entry.keyword.data();
     const std::size_t given = lastName.linksBefore + lastName.links + (lastName.keyword ? 1 : 0);
-    std::string carried(lastName.text);
-    carriedName_ = std::move(carried);
+    if (lastIsKeyword) {
+        carriedName_.reset();
+    } else {
+        std::string carried(lastName.text);
+        carriedName_ = std::move(carried);
+    }
+    if (!continued_) keyword_ = TakeValue(entry.keyword);
+    continued_ = true;
+    carriedIsKeyword_ = lastIsKeyword;
     carriedLinks_ = given;
     KeepForNextPart(firstKept);
+}
+
+// The value of a name parameter that value views, taken from it rather than copied, as the next part
+// keeps no names; a long keyword is then held once.
+std::string SitemapReader::TakeValue(std::string_view value) {
+    for (std::size_t i = 0; i < paramCount_; ++i) {
+        std::string &held = params_[i].value;
+        if (params_[i].kind != ParamKind::Local && held.data() == value.data() && held.size() == value.size())
+            return std::move(held);
+    }
+    return std::string(value);
 }
 
 // Moves the Locals from firstKept on (those still waiting for a name) to the front of the kept

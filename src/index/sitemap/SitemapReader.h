@@ -110,6 +110,7 @@ private:
     // Keeps what the next part of the object goes on from.
     void CarryToNextPart(const SitemapEntry &entry, std::size_t firstKept);
     void KeepForNextPart(std::size_t firstKept);
+    std::string TakeValue(std::string_view value);
     // Something of the index is lost or read otherwise than written.
     void Warn(std::uint64_t line, std::string_view what, std::string_view value = {},
               std::string_view after = {});
@@ -137,6 +138,7 @@ private:
     bool localFirst_ = false;
     std::string keyword_;
     std::optional<std::string> carriedName_;
+    bool carriedIsKeyword_ = false;  // the name carried over is the keyword itself
     std::size_t carriedLinks_ = 0;
     struct Named {
         std::string_view text;
