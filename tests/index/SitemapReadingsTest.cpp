@@ -55,6 +55,12 @@ std::string ReadAll(const IndexSource &source) {
     return entries.text;
 }
 
+std::string Numbered(std::string_view prefix, int number) {
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
+}
+
 std::string Repeat(int times, std::string_view text) {
     std::string repeated;
     for (int i = 0; i < times; ++i) repeated += text;
@@ -243,7 +249,7 @@ TEST(SeeAlsoScan, OnlyRealSeeAlsoParametersCount) {
 TEST(SeeAlsoScan, NamesFindKeywordsAnywhere) {
     constexpr int kKeywords = 40000;
     std::string index;
-    for (int i = 0; i < kKeywords; ++i) index += Object("K" + std::to_string(i));
+    for (int i = 0; i < kKeywords; ++i) index += Object(Numbered("K", i));
     index += Object("Last",
                     "<param name=\"See Also\" value=\"K0\"><param name=\"See Also\" value=\"nowhere\">"
                     "<param name=\"See Also\" value=\"K39999\"><param name=\"See Also\" value=\"K0\">");
@@ -258,10 +264,10 @@ TEST(SeeAlsoScan, NamesFindKeywordsAnywhere) {
 // Many names: the table grows and keeps every number.
 TEST(SeeAlsoScan, ManyNamesKeepTheirNumbers) {
     SeeAlsoAnchors anchors;
-    for (int i = 0; i < 5000; ++i) anchors.Add("name " + std::to_string(i));
+    for (int i = 0; i < 5000; ++i) anchors.Add(Numbered("name ", i));
     anchors.Add("name 7");
     EXPECT_EQ(anchors.Count(), 5000u);
-    for (int i = 0; i < 5000; ++i) ASSERT_EQ(anchors.Find("name " + std::to_string(i)), i + 1u);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(anchors.Find(Numbered("name ", i)), i + 1u);
     EXPECT_EQ(anchors.Find("name 5000"), 0u);
 }
 
