@@ -254,7 +254,6 @@ CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source) {
     CrossReferences references;
     scan.recoveries = SitemapReader(references).Read(source);
     scan.anchors = references.Anchors();
-    scan.read = true;
     return scan;
 }
 

@@ -98,7 +98,6 @@ private:
 struct CrossReferenceScan {
     SeeAlsoAnchors anchors;
     std::vector<UnclosedAt> recoveries;
-    bool read = false;  // whether the source was read through
 };
 CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source);
 
