@@ -1,10 +1,14 @@
 // gen_index: writes a large keyword index in the classic layout to standard output, for the
-// benchmarks. The same BYTES and SEED always give the same file, on any compiler.
+// benchmarks. The same shape, BYTES and SEED always give the same file, on any compiler.
+//
+// Besides that usual index, --shape=NAME writes one of the inputs that once made memory or time grow
+// with the file (see kShapes), about BYTES bytes each.
 //
 // The layout is what help authoring tools write: a seven-line header ending in the top-level <UL>,
 // tab-indented objects with one parameter per line, keywords with one or several topics, nested
 // sub-keyword lists, CR LF line ends. Every object has a topic and every nested list ends with a
 // single-topic sub-keyword, so the page has no open rows and no list that is never left.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -176,6 +180,7 @@ private:
         return text;
     }
 
+public:
     static void AppendNumber(std::string &text, std::string_view separator, std::size_t number) {
         char digits[24];
         const auto result = std::to_chars(digits, digits + sizeof digits, number);
@@ -183,6 +188,7 @@ private:
         text.append(digits, result.ptr);
     }
 
+private:
     void Indent(int depth) { Put(std::string_view("\t\t\t\t\t\t", static_cast<std::size_t>(depth))); }
 
     void Param(int depth, std::string_view name, std::string_view value) {
@@ -233,22 +239,109 @@ bool ParseNumber(const char *text, std::uint64_t &value) {
     return result.ec == std::errc() && result.ptr == end && result.ptr != text;
 }
 
+// Runs of value text: words, spaces, a reference and the bytes the page escapes.
+constexpr std::string_view kValueText = "keyword text &amp; more <b>words</b> 'quoted' and so on, ";
+
+// bytes of value text, each run of it on a line of its own when lineEnds is set.
+void PutValueText(IndexWriter &out, std::uint64_t bytes, bool lineEnds) {
+    std::string chunk;
+    while (chunk.size() < (1 << 16)) {
+        chunk.append(kValueText);
+        if (lineEnds) chunk.append("\r\n");
+    }
+    for (std::uint64_t put = 0; put < bytes; put += chunk.size())
+        out.Put(std::string_view(chunk).substr(
+            0, static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), bytes - put))));
+}
+
+void OneValue(IndexWriter &out, std::uint64_t bytes, bool lineEnds, bool closed) {
+    out.Put(kHeader);
+    out.Put("\t<LI> <OBJECT type=\"text/sitemap\">\r\n\t\t<param name=\"Name\" value=\"");
+    PutValueText(out, bytes, lineEnds);
+    if (!closed) return;
+    out.Put("\">\r\n\t\t<param name=\"Local\" value=\"a.htm\">\r\n\t\t</OBJECT>\r\n");
+    out.Put(kFooter);
+}
+
+// Keywords of about 260 bytes, each seeing also the one before it.
+void SeeAlso(IndexWriter &out, std::uint64_t bytes) {
+    out.Put(kHeader);
+    std::string previous = "first keyword";
+    for (std::size_t serial = 1; out.Written() + kFooter.size() < bytes; ++serial) {
+        std::string name;
+        while (name.size() < 252) name.append(kValueText.substr(0, 42));
+        IndexWriter::AppendNumber(name, " ", serial);
+        out.Put("\t<LI> <OBJECT type=\"text/sitemap\">\r\n\t\t<param name=\"Name\" value=\"");
+        out.Put(name);
+        out.Put("\">\r\n\t\t<param name=\"See Also\" value=\"");
+        out.Put(previous);
+        out.Put("\">\r\n\t\t</OBJECT>\r\n");
+        previous.swap(name);
+    }
+    out.Put(kFooter);
+}
+
+void UsualIndex(IndexWriter &out, std::uint64_t bytes, std::string_view afterHeader) {
+    out.Put(kHeader);
+    out.Put(afterHeader);
+    while (out.Written() + kFooter.size() < bytes) out.Keyword();
+    out.Put(kFooter);
+}
+
+struct Shape {
+    std::string_view name;
+    std::string_view what;
+};
+constexpr std::array<Shape, 7> kShapes = {{
+    {"index", "the usual index (the default)"},
+    {"value", "one Name value of BYTES bytes on lines of 59 bytes"},
+    {"open-quote", "one Name value of BYTES bytes whose quote never closes"},
+    {"line", "one line of BYTES bytes: a Name value with no line end"},
+    {"see-also", "BYTES bytes of keywords of ~260 bytes, each with a See Also"},
+    {"comment", "the usual index with one <!-- see also --> comment after the header"},
+    {"comments", "eight unclosed <!-- at byte 0, then the usual index"},
+}};
+
+int Usage() {
+    std::fputs(
+        "Usage: gen_index [--shape=NAME] BYTES [SEED]  (writes an index of about BYTES bytes to "
+        "standard output)\nShapes:\n",
+        stderr);
+    for (const Shape &shape : kShapes)
+        std::fprintf(stderr, "  %-11.*s %.*s\n", static_cast<int>(shape.name.size()), shape.name.data(),
+                     static_cast<int>(shape.what.size()), shape.what.data());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::string_view shape = "index";
+    if (argc > 1 && std::string_view(argv[1]).starts_with("--shape=")) {
+        shape = std::string_view(argv[1]).substr(8);
+        --argc;
+        ++argv;
+    }
     std::uint64_t bytes = 0;
     std::uint64_t seed = 1;
-    if (argc < 2 || argc > 3 || !ParseNumber(argv[1], bytes) || (argc == 3 && !ParseNumber(argv[2], seed))) {
-        std::fputs(
-            "Usage: gen_index BYTES [SEED]  (writes an index of about BYTES bytes to standard output)\n",
-            stderr);
-        return 2;
-    }
+    if (argc < 2 || argc > 3 || !ParseNumber(argv[1], bytes) || (argc == 3 && !ParseNumber(argv[2], seed)))
+        return Usage();
 
     IndexWriter out(seed);
-    out.Put(kHeader);
-    while (out.Written() + kFooter.size() < bytes) out.Keyword();
-    out.Put(kFooter);
+    if (shape == "index") {
+        UsualIndex(out, bytes, "");
+    } else if (shape == "value" || shape == "open-quote" || shape == "line") {
+        OneValue(out, bytes, shape != "line", shape != "open-quote");
+    } else if (shape == "see-also") {
+        SeeAlso(out, bytes);
+    } else if (shape == "comment") {
+        UsualIndex(out, bytes, "<!-- see also -->\r\n");
+    } else if (shape == "comments") {
+        for (int i = 0; i < 8; ++i) out.Put("<!--");
+        UsualIndex(out, bytes, "");
+    } else {
+        return Usage();
+    }
     out.Flush();
     if (std::fflush(stdout) != 0) {
         std::perror("gen_index: write error");

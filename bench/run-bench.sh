@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# The benchmark: generates a large classic-layout index (100 MB unless SIZE_MB says otherwise), times
-# hhk2html against `wc -l` on it with hyperfine (warm cache), measures peak memory with
-# /usr/bin/time -v, and runs bench_core for the core's phases.
+# The benchmark, in one run:
+#   1. times: hhk2html -o with each reader and --format=html5 on a generated classic-layout index
+#      (SIZE_MB, 100 unless set), against `wc -l` on it, with hyperfine (warm cache);
+#   2. memory: peak resident memory (/usr/bin/time -v) of the classic page with each reader and of
+#      the web page on the inputs that once made memory or time grow (gen_index --shape, SHAPE_MB MiB
+#      each, 256 unless set) and on a far larger usual index (HUGE_MB, 1000 unless set; 0 skips it);
+#   3. bench_core's phases on the index.
+# With BASELINE=/path/to/an/older/hhk2html, every figure is also taken for that program in the same
+# run (the timed commands interleaved by hyperfine), so a change is measured before and after.
 #
 #   bench/run-bench.sh [BUILD_DIR]     BUILD_DIR defaults to build-bench, configured in Release if needed
+#   SIZE_MB=10 SHAPE_MB=16 HUGE_MB=0 RUNS=3 bench/run-bench.sh     a quick try
 #
 # Needs hyperfine, jq and GNU time: scripts/ensure-deps bench installs them.
 set -euo pipefail
@@ -11,11 +18,18 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-bench}")
 size_mb=${SIZE_MB:-100}
+shape_mb=${SHAPE_MB:-256}
+huge_mb=${HUGE_MB:-1000}
 runs=${RUNS:-10}
+baseline=${BASELINE:-}
 
 for tool in hyperfine jq /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run-bench.sh: $tool is missing" >&2; exit 1; }
 done
+if [[ -n $baseline && ! -x $baseline ]]; then
+  echo "run-bench.sh: BASELINE $baseline is not a program" >&2
+  exit 1
+fi
 
 if [[ ! -x $build/src/cli/hhk2html || ! -x $build/bench/bench_core || ! -x $build/bench/gen_index ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_GUI=OFF -DQUORVEL_BUILD_TESTS=OFF >/dev/null
@@ -27,65 +41,112 @@ trap 'rm -rf "$work"' EXIT
 index="$work/index.hhk"
 page="$work/page.htm"
 hhk2html="$build/src/cli/hhk2html"
+gen_index="$build/bench/gen_index"
 
-"$build/bench/gen_index" $((size_mb * 1000000)) > "$index"
+# The programs measured: this build, and the baseline when given.
+programs=("$hhk2html")
+labels=("")
+if [[ -n $baseline ]]; then
+  programs+=("$baseline")
+  labels+=("BASELINE ")
+fi
+
+"$gen_index" $((size_mb * 1000000)) > "$index"
 bytes=$(stat -c %s "$index")
 echo "index: $bytes bytes, $(wc -l < "$index") lines (gen_index $((size_mb * 1000000)))"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+[[ -n $baseline ]] && echo "baseline: $baseline"
 echo
 
-# --shell=none keeps the shell's start-up out of the times; hyperfine sends standard output to
-# /dev/null, so the commands without -o are `hhk2html INDEX >/dev/null`. The default reader is the
-# sitemap one; --reader=exact gives the window's reading beside it.
-hyperfine --shell=none --warmup 3 --runs "$runs" --style basic --export-json "$work/times.json" \
-  --command-name "wc -l INDEX" "wc -l $index" \
-  --command-name "hhk2html -o OUT INDEX" "$hhk2html -o $page $index" \
-  --command-name "hhk2html --reader=exact -o OUT INDEX" "$hhk2html --reader=exact -o $page $index" \
-  --command-name "hhk2html INDEX >/dev/null" "$hhk2html $index" \
-  --command-name "hhk2html --reader=exact INDEX >/dev/null" "$hhk2html --reader=exact $index" \
-  --command-name "hhk2html --format=html5 -o OUT INDEX" "$hhk2html --format=html5 -o $page $index" \
-  --command-name "hhk2html --format=html5 --order=index -o OUT INDEX" "$hhk2html --format=html5 --order=index -o $page $index"
+# 1. Times. --shell=none keeps the shell's start-up out of them. The default reader is the sitemap one;
+# --reader=exact is the window's.
+commands=(--command-name "wc -l INDEX" "wc -l $index")
+for i in "${!programs[@]}"; do
+  program=${programs[$i]} label=${labels[$i]}
+  commands+=(
+    --command-name "${label}hhk2html -o OUT INDEX" "$program -o $page $index"
+    --command-name "${label}hhk2html --reader=exact -o OUT INDEX" "$program --reader=exact -o $page $index"
+    --command-name "${label}hhk2html --format=html5 -o OUT INDEX" "$program --format=html5 -o $page $index"
+  )
+done
+hyperfine --shell=none --warmup 2 --runs "$runs" --style basic --export-json "$work/times.json" "${commands[@]}"
 echo
 
-peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
-}
-peak_file=$(peak_kib "$hhk2html" -o "$page" "$index")
-peak_file_exact=$(peak_kib "$hhk2html" --reader=exact -o "$page" "$index")
-peak_stdout=$(peak_kib "$hhk2html" "$index")
-peak_stdout_exact=$(peak_kib "$hhk2html" --reader=exact "$index")
-peak_wc=$(peak_kib wc -l "$index")
-peak_html5=$(peak_kib "$hhk2html" --format=html5 -o "$page" "$index")
-peak_html5_index=$(peak_kib "$hhk2html" --format=html5 --order=index -o "$page" "$index")
-# Standard input through a pipe, as `cat INDEX | hhk2html - >/dev/null`: spooled, not kept in memory.
-peak_stdin=$(peak_kib "$hhk2html" - < <(cat "$index"))
-
-echo "Summary (median of $runs warm runs; ratio to wc -l; peak memory from /usr/bin/time -v)"
-jq -r --argjson bytes "$bytes" --argjson peaks "[$peak_wc, $peak_file, $peak_file_exact, $peak_stdout, $peak_stdout_exact, $peak_html5, $peak_html5_index]" '
+echo "Times (median of $runs warm runs, ratio to wc -l on the same file)"
+jq -r --argjson bytes "$bytes" '
   (.results[0].median) as $wc
-  | .results | to_entries[]
-  | [ .value.command,
-      (.value.median * 1000 | . * 10 | round / 10 | tostring) + " ms",
-      ((.value.median / $wc) * 100 | round / 100 | tostring) + " x wc",
-      (($bytes / .value.median / 1e6) | round | tostring) + " MB/s",
-      "peak " + (($peaks[.key] * 1024 / 1e6) * 10 | round / 10 | tostring) + " MB = "
-        + (($peaks[.key] * 1024 / $bytes) * 100 | round / 100 | tostring) + " x index" ]
+  | .results[]
+  | [ .command,
+      (.median * 1000 | . * 10 | round / 10 | tostring) + " ms",
+      ((.median / $wc) * 100 | round / 100 | tostring) + " x wc -l",
+      (($bytes / .median / 1e6) | round | tostring) + " MB/s" ]
   | @tsv' "$work/times.json" | column -t -s $'\t'
-echo "cat INDEX | hhk2html - >/dev/null: peak $(awk -v k="$peak_stdin" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB"
 echo
-echo "Goals: hhk2html -o at most 4 x wc -l; peak memory under 2.5 x the index"
-jq -r '(.results[1].median) as $classic | .results[] | select(.command | startswith("hhk2html --format=html5"))
-  | "\(.command): \((.median / $classic) * 100 | round / 100) x the classic sitemap page (goal: at most 3 x)"' "$work/times.json"
+for label in "${labels[@]}"; do
+  jq -r --arg who "$label" '
+    def ratio(a; b): (a / b) * 100 | round / 100;
+    (.results | map({(.command): .median}) | add) as $m
+    | $m["wc -l INDEX"] as $wc
+    | $m[$who + "hhk2html -o OUT INDEX"] as $classic
+    | "\($who)-o: sitemap reader \(ratio($classic; $wc)) x wc -l, exact reader \(ratio($m[$who + "hhk2html --reader=exact -o OUT INDEX"]; $wc)) x wc -l (goal: at most 3 x each); --format=html5 \(ratio($m[$who + "hhk2html --format=html5 -o OUT INDEX"]; $classic)) x the classic sitemap page (goal: at most 3 x)"' \
+    "$work/times.json"
+done
 echo
 
-# The web page sorts in bounded memory: its peak on a far larger index (HUGE_MB, 1000 unless 0 skips it).
-huge_mb=${HUGE_MB:-1000}
-if (( huge_mb > 0 )); then
-  "$build/bench/gen_index" $((huge_mb * 1000000)) > "$work/huge.hhk"
-  peak_huge=$(peak_kib "$hhk2html" --format=html5 -o "$page" "$work/huge.hhk")
-  echo "hhk2html --format=html5 on $(stat -c %s "$work/huge.hhk") bytes: peak $(awk -v k="$peak_huge" 'BEGIN { printf "%.1f", k * 1024 / 1048576 }') MiB (goal: at most 128 MiB)"
-  rm -f "$work/huge.hhk"
-  echo
-fi
+# 2. Memory: peak resident memory and wall time of one run each, a run cut off after TIMEOUT seconds
+# (600 unless set) shown as such.
+timeout_s=${TIMEOUT:-600}
+measure() {  # measure COMMAND... -> "PEAK_MIB SECONDS"
+  local report
+  report=$(timeout "$timeout_s" /usr/bin/time -v "$@" 2>&1 >/dev/null) || { echo "failed -"; return; }
+  awk -F': ' '/Maximum resident set size/ { kib = $2 }
+    /Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + t[i] }
+    END { printf "%.1f %.1f", kib / 1024, s }' <<< "$report"
+}
+cell() {  # cell "PEAK SECONDS" -> "PEAK MiB (SECONDS s)"
+  read -r peak seconds <<< "$1"
+  [[ $peak == failed ]] && { echo "failed or > ${timeout_s} s"; return; }
+  echo "$peak MiB ($seconds s)"
+}
+modes=("-o" "--reader=exact -o" "--format=html5 -o")
+row() {  # row INPUT DESCRIPTION
+  local input=$1 description=$2 line i mode
+  for i in "${!programs[@]}"; do
+    line="${labels[$i]}$description"
+    for mode in "${modes[@]}"; do
+      # shellcheck disable=SC2086  # the mode is words
+      line+=$'\t'$(cell "$(measure "${programs[$i]}" $mode "$page" "$input")")
+    done
+    echo "$line"
+  done
+}
+{
+  echo $'input\tsitemap -o\texact -o\thtml5 -o'
+  shape_bytes=$((shape_mb * 1048576))
+  for shape in value open-quote line see-also comment comments; do
+    "$gen_index" --shape=$shape $shape_bytes > "$work/shape.hhk"
+    row "$work/shape.hhk" "$shape ($shape_mb MiB)"
+  done
+  rm -f "$work/shape.hhk"
+  row "$index" "index ($size_mb MB)"
+  # Standard input through a pipe: the exact reader reads it once, as it comes.
+  for i in "${!programs[@]}"; do
+    line="${labels[$i]}index ($size_mb MB) from a pipe"
+    for mode in "${modes[@]}"; do
+      # shellcheck disable=SC2086
+      line+=$'\t'$(cell "$(measure "${programs[$i]}" $mode "$page" - < <(cat "$index"))")
+    done
+    echo "$line"
+  done
+  if (( huge_mb > 0 )); then
+    "$gen_index" $((huge_mb * 1000000)) > "$work/huge.hhk"
+    row "$work/huge.hhk" "index ($huge_mb MB)"
+    rm -f "$work/huge.hhk"
+  fi
+} > "$work/memory.tsv"
+echo "Peak memory and wall time, one run each (goals: classic pages at most 16 MiB, html5 at most 128 MiB)"
+column -t -s $'\t' "$work/memory.tsv"
+echo
 
+# 3. The core's phases.
 "$build/bench/bench_core" "$index" 5

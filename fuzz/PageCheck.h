@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "index/text/ByteScan.h"
 #include "index/text/ScriptScheme.h"
 
 namespace fuzzcheck {
@@ -85,6 +86,16 @@ inline void CheckPageMarkup(std::string_view page, const char *target) {
         }
         Check(false, target, "a '<' the page format did not write");
     }
+}
+
+// The page made again with the byte scans one byte at a time must be the same page: the vector path
+// may never change a byte.
+template <class MakePage>
+void CheckScalarScanAgrees(const std::string &page, MakePage makePage, const char *target) {
+    quorvel::UseScalarByteScan(true);
+    const std::string scalarPage = makePage();
+    quorvel::UseScalarByteScan(false);
+    Check(scalarPage == page, target, "the one-byte scan gives a different page from the vector scan");
 }
 
 }  // namespace fuzzcheck

@@ -1,6 +1,7 @@
 // libFuzzer target for the exact reader, driven through the one entry point: any bytes must give a
 // well-formed page with no markup or script link from the index, the same page however the bytes are
-// cut into reads, and never a crash (ASan and UBSan watch the rest).
+// cut into reads and whether the bytes are scanned by vectors or one at a time, and never a crash
+// (ASan and UBSan watch the rest).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(page.starts_with(kPageHead), "page does not start with the fixed lines");
     Check(page.ends_with(kPageTail), "page does not end with the fixed lines");
     fuzzcheck::CheckPageMarkup(page, "fuzz_convert");
+    fuzzcheck::CheckScalarScanAgrees(
+        page, [&] { return quorvel::ConvertIndexBytes(index, title, path); }, "fuzz_convert");
 
     // Fed in two pieces, cut where the data says, the reader gives the same page.
     std::size_t cut = 0;

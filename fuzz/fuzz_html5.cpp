@@ -1,6 +1,7 @@
 // libFuzzer target for the web page (--format=html5): any bytes must give a page in valid UTF-8 made
 // only of the page's own elements, with unique ids, no link with a script scheme, and only its own
-// style and script inside <style> and <script>; and never a crash (ASan and UBSan watch the rest).
+// style and script inside <style> and <script>; the same page whether the bytes are scanned by vectors
+// or one at a time; and never a crash (ASan and UBSan watch the rest).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,5 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size % 5 == 2) options.language = "sv";
     const std::string page = quorvel::ConvertBytes(options, index);
     CheckPage(page);
+    fuzzcheck::CheckScalarScanAgrees(
+        page, [&] { return quorvel::ConvertBytes(options, index); }, "fuzz_html5");
     return 0;
 }

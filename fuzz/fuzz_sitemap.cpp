@@ -1,7 +1,7 @@
 // libFuzzer target for the sitemap reader: any bytes must give a well-formed page of bounded size with
-// no markup or script link from the index, the same page however the input is cut into pieces and
-// whether or not warnings are asked for, printable warnings on lines that exist, and never a crash
-// (ASan and UBSan watch the rest).
+// no markup or script link from the index, the same page however the input is cut into pieces,
+// whether or not warnings are asked for and whether the bytes are scanned by vectors or one at a time,
+// printable warnings on lines that exist, and never a crash (ASan and UBSan watch the rest).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Indentation is capped and long names are not repeated, so the page grows at most linearly.
     Check(page.size() <= 4096 + 200 * size, "page out of proportion to the index");
     fuzzcheck::CheckPageMarkup(page, "fuzz_sitemap");
+    fuzzcheck::CheckScalarScanAgrees(
+        page, [&] { return quorvel::ConvertSitemapBytes(index, title, path); }, "fuzz_sitemap");
 
     LineChecker lines(CountLines(index));
     Check(quorvel::ConvertSitemapBytes(index, title, path, &lines) == page, "warnings change the page");

@@ -18,9 +18,11 @@ bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20 && c != kEndOfFile;
 }
 
+constexpr ByteSet kLineEnds("\r\n");
+
 // The first CR or LF from `from` on, or nullptr.
 const char *FindLineEnd(const char *from, const char *end) {
-    const char *found = FindAnyOf(from, end, kCR, kLF, kLF);
+    const char *found = FindFirstOf(from, end, kLineEnds);
     return found == end ? nullptr : found;
 }
 

@@ -1,10 +1,18 @@
 #include "index/sitemap/SitemapPage.h"
 
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
+#include <string>
 #include <vector>
 
+#include "index/files/OutputFile.h"
+#include "index/files/ScratchFile.h"
+#include "index/files/WriteAll.h"
 #include "index/text/Ascii.h"
 
 namespace quorvel {
@@ -78,80 +86,190 @@ bool SourceHoldsSeeAlso(const IndexSource &source) {
     return found;
 }
 
-// In one reading: the keywords that cross-references name, in the order first named, and a fingerprint
-// of every keyword, so that a reference to a keyword further up is known to lead somewhere without
-// keeping the keywords themselves.
+// In one reading: the names cross-references give, in the order first given, and the fingerprint of
+// every keyword, written to a scratch file as it comes, since a name may lead to a keyword further
+// up. Nothing is kept until a See Also parameter has been seen but those fingerprints.
 class CrossReferences final : public SitemapEntrySink {
 public:
-    void OnEntry(const SitemapEntry &entry) override {
-        if (!entry.continued) keywords.insert(std::hash<std::string_view>{}(entry.keyword));
-        for (std::string_view keyword : entry.seeAlso) {
-            if (names.emplace(keyword).second) order.emplace_back(keyword);
-        }
+    CrossReferences() = default;
+    ~CrossReferences() override {
+        if (scratch_ >= 0) ::close(scratch_);
     }
-    bool HasKeyword(std::string_view keyword) const {
-        return keywords.contains(std::hash<std::string_view>{}(keyword));
+    CrossReferences(const CrossReferences &) = delete;
+    CrossReferences &operator=(const CrossReferences &) = delete;
+
+    void OnEntry(const SitemapEntry &entry) override {
+        if (!entry.continued) {
+            pending_.push_back(FingerprintOf(entry.keyword));
+            if (pending_.size() == kPending) Spill();
+        }
+        for (std::string_view keyword : entry.seeAlso) names_.Add(FingerprintOf(keyword), 0);
     }
 
-    std::set<std::string, std::less<>> names;
-    std::vector<std::string> order;
-    std::unordered_set<std::size_t> keywords;
+    // Numbers the names that lead to a keyword 1, 2, ... in the order first given.
+    SeeAlsoAnchors Anchors() {
+        if (names_.Size() == 0) return {};
+        std::vector<bool> leads(names_.Size());
+        const auto mark = [&](const NameFingerprint *from, const NameFingerprint *to) {
+            for (; from < to; ++from) {
+                const std::uint32_t number = names_.Find(*from);
+                if (number != 0) leads[number - 1] = true;
+            }
+        };
+        // Numbered by place for now, to mark which lead somewhere.
+        for (std::size_t i = 0; i < names_.Size(); ++i) names_.Renumber(i, static_cast<std::uint32_t>(i + 1));
+        if (scratch_ >= 0) {
+            Spill();
+            std::string carried;  // a fingerprint cut by the end of a piece
+            ReadDescriptorChunks(scratch_, "scratch file", [&](std::string_view chunk) {
+                if (!carried.empty()) {
+                    const std::size_t more = std::min(sizeof(NameFingerprint) - carried.size(), chunk.size());
+                    carried.append(chunk.substr(0, more));
+                    chunk.remove_prefix(more);
+                    if (carried.size() < sizeof(NameFingerprint)) return true;
+                    NameFingerprint one;
+                    std::memcpy(&one, carried.data(), sizeof one);
+                    mark(&one, &one + 1);
+                    carried.clear();
+                }
+                std::vector<NameFingerprint> whole(chunk.size() / sizeof(NameFingerprint));
+                std::memcpy(whole.data(), chunk.data(), whole.size() * sizeof(NameFingerprint));
+                mark(whole.data(), whole.data() + whole.size());
+                carried.assign(chunk.substr(whole.size() * sizeof(NameFingerprint)));
+                return true;
+            });
+        }
+        mark(pending_.data(), pending_.data() + pending_.size());
+        std::uint32_t count = 0;
+        for (std::size_t i = 0; i < names_.Size(); ++i) names_.Renumber(i, leads[i] ? ++count : 0);
+        return SeeAlsoAnchors(std::move(names_), count);
+    }
+
+private:
+    static constexpr std::size_t kPending = kBlockSize / sizeof(NameFingerprint);
+
+    void Spill() {
+        if (pending_.empty()) return;
+        if (scratch_ < 0) scratch_ = OpenScratchFile();
+        const std::string_view bytes(reinterpret_cast<const char *>(pending_.data()),
+                                     pending_.size() * sizeof(NameFingerprint));
+        if (const int error = WriteAll(scratch_, bytes))
+            throw OutputFileError("scratch file", std::strerror(error));
+        pending_.clear();
+    }
+
+    FingerprintTable names_;
+    std::vector<NameFingerprint> pending_;
+    int scratch_ = -1;
 };
 
 }  // namespace
 
-void SeeAlsoAnchors::Add(std::string_view keyword) {
-    if (ids_.find(keyword) != ids_.end()) return;
-    std::string id("k");
-    id.append(std::to_string(ids_.size() + 1));
-    ids_.emplace(keyword, std::move(id));
+NameFingerprint FingerprintOf(std::string_view name) {
+    const XXH128_hash_t hash = XXH3_128bits(name.data(), name.size());
+    return {hash.low64, hash.high64};
 }
 
-std::string_view SeeAlsoAnchors::Find(std::string_view keyword) const {
-    const auto it = ids_.find(keyword);
-    return it == ids_.end() ? std::string_view() : std::string_view(it->second);
+std::size_t FingerprintTable::SlotOf(const NameFingerprint &name) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = name.low & mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == 0 || members_[slots_[slot] - 1].name == name) return slot;
+    }
 }
+
+std::uint32_t FingerprintTable::Find(const NameFingerprint &name) const {
+    if (slots_.empty()) return 0;
+    const std::uint32_t at = slots_[SlotOf(name)];
+    return at == 0 ? 0 : members_[at - 1].number;
+}
+
+std::size_t FingerprintTable::Add(const NameFingerprint &name, std::uint32_t number) {
+    if (2 * (members_.size() + 1) > slots_.size()) Grow();
+    const std::size_t slot = SlotOf(name);
+    if (slots_[slot] != 0) return slots_[slot] - 1;
+    members_.push_back({name, number});
+    slots_[slot] = static_cast<std::uint32_t>(members_.size());
+    return members_.size() - 1;
+}
+
+void FingerprintTable::Grow() {
+    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        std::size_t slot = members_[i].name.low & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+void SeeAlsoAnchors::AddFingerprint(const NameFingerprint &keyword) {
+    if (ids_.Find(keyword) != 0) return;
+    ids_.Add(keyword, ++count_);
+}
+
+std::uint32_t SeeAlsoAnchors::Find(std::string_view keyword) const {
+    return count_ == 0 ? 0 : ids_.Find(FingerprintOf(keyword));
+}
+
+namespace {
+
+// "k" and the number: the id of a heading that cross-references lead to.
+struct AnchorId {
+    explicit AnchorId(std::uint32_t number) {
+        if (number == 0) return;
+        text[0] = 'k';
+        size =
+            1 + static_cast<std::size_t>(std::to_chars(text + 1, text + sizeof text, number).ptr - text - 1);
+    }
+    std::string_view View() const { return {text, size}; }
+    char text[16];
+    std::size_t size = 0;
+};
+
+}  // namespace
 
 void SitemapPageWriter::OnEntry(const SitemapEntry &entry) {
     if (!entry.continued) {
-        std::string_view id;
+        std::uint32_t number = 0;
         if (!anchors_.Empty()) {
-            id = anchors_.Find(entry.keyword);
-            if (!id.empty() && !placed_.insert(id).second) id = {};  // only the first heading of that name
+            number = anchors_.Find(entry.keyword);
+            // Only the first heading of that name is given the id.
+            if (number != 0 && placed_[number]) number = 0;
+            if (number != 0) placed_[number] = true;
         }
-        EmitKeywordLine(out_, entry.level, entry.keyword, entry.target, id);
+        EmitKeywordLine(out_, entry.level, entry.keyword, entry.target, AnchorId(number).View());
         ++entriesShown_;
     }
     for (const SitemapTopic &topic : entry.topics)
         EmitTopicLine(out_, entry.level, topic.title, topic.target);
     for (std::string_view keyword : entry.seeAlso)
-        EmitSeeAlsoLine(out_, entry.level, keyword, anchors_.Find(keyword));
+        EmitSeeAlsoLine(out_, entry.level, keyword,
+                        AnchorId(anchors_.Empty() ? 0 : anchors_.Find(keyword)).View());
 }
 
-SeeAlsoAnchors FindSeeAlsoAnchors(const IndexSource &source) {
-    SeeAlsoAnchors anchors;
-    if (!SourceHoldsSeeAlso(source)) return anchors;
+CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source) {
+    CrossReferenceScan scan;
+    if (!SourceHoldsSeeAlso(source)) return scan;
 
     CrossReferences references;
-    SitemapReader(references).Read(source);
-    for (const std::string &keyword : references.order) {
-        if (references.HasKeyword(keyword)) anchors.Add(keyword);
-    }
-    return anchors;
+    scan.recoveries = SitemapReader(references).Read(source);
+    scan.anchors = references.Anchors();
+    return scan;
 }
 
 void ConvertSitemap(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
                     ByteSink &out, WarningSink *warnings) {
-    const SeeAlsoAnchors anchors = FindSeeAlsoAnchors(source);
+    CrossReferenceScan scan = FindSeeAlsoAnchors(source);
 
     PageWriter writer(out);
     EmitPageHead(writer, titleText, indexPath);
-    SitemapPageWriter page(writer, anchors);
+    SitemapPageWriter page(writer, scan.anchors);
     SitemapReader reader(page, warnings);
     bool sawInput = false;
     TappedSource tapped(source,
                         [&sawInput](std::string_view chunk) { sawInput = sawInput || !chunk.empty(); });
-    reader.Read(tapped);
+    // What the first reading recovered is acted on as it is reached, so the page is made in one.
+    reader.Read(tapped, std::move(scan.recoveries));
     EmitPageTail(writer);
     writer.Flush();
     if (warnings && sawInput && page.EntriesShown() == 0) warnings->Warn(0, kNoEntriesWarning);

@@ -3,16 +3,18 @@
 // deeper levels indent further, and See Also gives a line that links to the named keyword's heading.
 //
 // A cross-reference may name a keyword further down, so the heading must know before it is written
-// that it will be linked to. The conversion therefore reads the input once more first when it holds a
-// See Also at all (a byte search that stops at the first one tells); an index without one is read
-// once, straight into the page.
+// that it will be linked to. When the input may hold a See Also (a byte search that stops at the first
+// "see also" tells), it is therefore read once first for the cross-references alone; only See Also
+// parameters count, so the words in a comment or a title cost that reading and nothing more. Keywords
+// and names are kept as 128-bit fingerprints: a fixed amount per name that a cross-reference gives,
+// and none per keyword, whose fingerprints wait in a scratch file for the end of that reading.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <set>
-#include <string>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "index/files/ByteSink.h"
 #include "index/page/ClassicPage.h"
@@ -22,22 +24,62 @@
 
 namespace quorvel {
 
+// A 128-bit fingerprint of a name: two names that differ get the same one with a chance of about one
+// in 2^128, far below that of a fault in the machine.
+struct NameFingerprint {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    friend bool operator==(const NameFingerprint &, const NameFingerprint &) = default;
+};
+NameFingerprint FingerprintOf(std::string_view name);
+
+// Fingerprints, each with a number, in the order they were added; about 32 bytes a member.
+class FingerprintTable {
+public:
+    // The member's number, or 0 when it is none.
+    std::uint32_t Find(const NameFingerprint &name) const;
+    // Adds name with number unless it is a member; returns its index in the order of adding.
+    std::size_t Add(const NameFingerprint &name, std::uint32_t number);
+    std::size_t Size() const { return members_.size(); }
+    void Renumber(std::size_t index, std::uint32_t number) { members_[index].number = number; }
+
+private:
+    struct Member {
+        NameFingerprint name;
+        std::uint32_t number = 0;
+    };
+    // The slot of name in slots_, which holds 1 + an index into members_, or 0 for a free slot.
+    std::size_t SlotOf(const NameFingerprint &name) const;
+    void Grow();
+
+    std::vector<Member> members_;
+    std::vector<std::uint32_t> slots_;
+};
+
 // The keywords that cross-references lead to, each with the id its first heading carries.
 class SeeAlsoAnchors {
 public:
+    SeeAlsoAnchors() = default;
+    // ids: names with the N of their ids, or 0 for names that lead nowhere; count: the largest N.
+    SeeAlsoAnchors(FingerprintTable ids, std::uint32_t count) : ids_(std::move(ids)), count_(count) {}
+
     // Gives ids k1, k2, ... in the order the keywords are added; adding one again changes nothing.
-    void Add(std::string_view keyword);
-    // Empty when no cross-reference leads to keyword.
-    std::string_view Find(std::string_view keyword) const;
-    bool Empty() const { return ids_.empty(); }
+    void Add(std::string_view keyword) { AddFingerprint(FingerprintOf(keyword)); }
+    void AddFingerprint(const NameFingerprint &keyword);
+    // The N of the id kN, or 0 when no cross-reference leads to keyword.
+    std::uint32_t Find(std::string_view keyword) const;
+    bool Empty() const { return count_ == 0; }
+    std::uint32_t Count() const { return count_; }
 
 private:
-    std::map<std::string, std::string, std::less<>> ids_;
+    FingerprintTable ids_;  // names that lead nowhere are members numbered 0
+    std::uint32_t count_ = 0;
 };
 
 class SitemapPageWriter final : public SitemapEntrySink {
 public:
-    SitemapPageWriter(PageLineSink &out, const SeeAlsoAnchors &anchors) : out_(out), anchors_(anchors) {}
+    SitemapPageWriter(PageLineSink &out, const SeeAlsoAnchors &anchors)
+        : out_(out), anchors_(anchors), placed_(anchors.Count() + 1) {}
 
     void OnEntry(const SitemapEntry &entry) override;
 
@@ -47,12 +89,17 @@ public:
 private:
     PageLineSink &out_;
     const SeeAlsoAnchors &anchors_;
-    std::set<std::string_view> placed_;  // ids already given to a heading
+    std::vector<bool> placed_;  // by id number: given to a heading already
     std::size_t entriesShown_ = 0;
 };
 
-// Reads the source for the keywords cross-references lead to: nothing when it holds no See Also.
-SeeAlsoAnchors FindSeeAlsoAnchors(const IndexSource &source);
+// The cross-references of the source, and the recoveries reading it made (to be acted on without
+// reading it again): nothing when it holds no See Also parameter.
+struct CrossReferenceScan {
+    SeeAlsoAnchors anchors;
+    std::vector<UnclosedAt> recoveries;
+};
+CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source);
 
 // An empty titleText gives the default title naming indexPath. warnings, when given, hears what was
 // lost or recovered, that an index gave no entries, and what was passed over if it wants to. Read

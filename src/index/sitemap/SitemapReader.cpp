@@ -56,6 +56,7 @@ void AssignValue(std::string &to, std::string_view value, bool target) {
         return;
     }
     to.clear();
+    to.reserve(value.size());
     for (const char c : value) {
         if (c != '\t' && c != '\n' && c != '\r') {
             to.push_back(c);
@@ -83,19 +84,24 @@ std::string_view UnclosedName(UnclosedKind kind) {
 
 }  // namespace
 
-void SitemapReader::Read(const IndexSource &source) {
+std::vector<UnclosedAt> SitemapReader::Read(const IndexSource &source, std::vector<UnclosedAt> known) {
     const ChunkConsumer feed = [this](std::string_view chunk) {
         tokenizer_.Feed(chunk);
         return true;
     };
+    if (!known.empty()) tokenizer_.Rewind(std::move(known), false);
     source.Read(feed);
-    for (int recoveries = 0; tokenizer_.OpenAtEnd() != UnclosedKind::None; ++recoveries) {
-        // Each recovery may open the way to another; a bound keeps hostile input from costing a
-        // pass per byte.
-        tokenizer_.Recover(recoveries < kMostRecoveries);
+    // The tokenizer's shadows tell all the recoveries at once, so one more reading is enough; the
+    // bound only guards against a chain that stopped short.
+    for (std::size_t reading = 0; reading <= kMostRecoveries; ++reading) {
+        std::vector<UnclosedAt> recoveries = tokenizer_.Recoveries();
+        if (recoveries.empty()) break;
+        tokenizer_.Rewind(std::move(recoveries), true);
         source.Read(feed);
     }
+    std::vector<UnclosedAt> recovered = tokenizer_.Recovered();
     Finish();
+    return recovered;
 }
 
 void SitemapReader::OnUnclosed(UnclosedKind kind, std::uint64_t line, bool readRest) {
@@ -214,8 +220,10 @@ void SitemapReader::CloseObject() {
             if (param.value.capacity() > kPartBytes) std::string().swap(param.value);
         }
     }
+    if (keyword_.capacity() > kPartBytes) std::string().swap(keyword_);
     continued_ = false;
     carriedName_.reset();
+    carriedIsKeyword_ = false;
 }
 
 void SitemapReader::EmitEntry(bool last) {
@@ -269,7 +277,11 @@ SitemapReader::Pairing SitemapReader::PairNamesWithLinks(std::span<const Param> 
     names_.clear();
     links_.clear();
     seeAlso_.clear();
-    if (carriedName_) names_.push_back({*carriedName_, 0, 0, false, carriedLinks_});
+    if (carriedIsKeyword_) {
+        names_.push_back({keyword_, 0, 0, false, carriedLinks_});
+    } else if (carriedName_) {
+        names_.push_back({*carriedName_, 0, 0, false, carriedLinks_});
+    }
     Pairing pairing;  // held: Locals at the end of links_; lastNamed: index in params after the last name
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Param &param = params[i];
@@ -355,14 +367,31 @@ SitemapEntry SitemapReader::ComposeEntry(bool last) {
 
 void SitemapReader::CarryToNextPart(const SitemapEntry &entry, std::size_t firstKept) {
     // The next part goes on from here: the keyword is given, and the last name may get more links.
-    if (!continued_) keyword_.assign(entry.keyword);
-    continued_ = true;
     const Named &lastName = names_.back();
+    const bool lastIsKeyword = lastName.text.data() == entry.keyword.data();
     const std::size_t given = lastName.linksBefore + lastName.links + (lastName.keyword ? 1 : 0);
-    std::string carried(lastName.text);
-    carriedName_ = std::move(carried);
+    if (lastIsKeyword) {
+        carriedName_.reset();
+    } else {
+        std::string carried(lastName.text);
+        carriedName_ = std::move(carried);
+    }
+    if (!continued_) keyword_ = TakeValue(entry.keyword);
+    continued_ = true;
+    carriedIsKeyword_ = lastIsKeyword;
     carriedLinks_ = given;
     KeepForNextPart(firstKept);
+}
+
+// The value of a name parameter that value views, taken from it rather than copied, as the next part
+// keeps no names; a long keyword is then held once.
+std::string SitemapReader::TakeValue(std::string_view value) {
+    for (std::size_t i = 0; i < paramCount_; ++i) {
+        std::string &held = params_[i].value;
+        if (params_[i].kind != ParamKind::Local && held.data() == value.data() && held.size() == value.size())
+            return std::move(held);
+    }
+    return std::string(value);
 }
 
 // Moves the Locals from firstKept on (those still waiting for a name) to the front of the kept

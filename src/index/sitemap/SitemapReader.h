@@ -62,11 +62,13 @@ public:
           passedOver_(warnings && warnings->WantsPassedOver()),
           tokenizer_(*this, passedOver_) {}
 
-    // Reads the whole input, and again from where anything left open at its end began (see
-    // SitemapTokenizer), up to kMostRecoveries times. An object still open at the end is taken as it stands.
-    void Read(const IndexSource &source);
+    // Reads the whole input; what is left open at its end is recovered (see SitemapTokenizer) by
+    // reading the input once more. known: the recoveries an earlier reading of the same input made,
+    // acted on as they are reached, so that it is read only once. An object still open at the end is
+    // taken as it stands. Returns the recoveries made, with their lines.
+    std::vector<UnclosedAt> Read(const IndexSource &source, std::vector<UnclosedAt> known = {});
 
-    static constexpr int kMostRecoveries = 8;
+    static constexpr std::size_t kMostRecoveries = SitemapTokenizer::kMostRecoveries;
     static constexpr std::size_t kPartParams = 4096;
     static constexpr std::size_t kPartBytes = 256 * 1024;
 
@@ -108,6 +110,7 @@ private:
     // Keeps what the next part of the object goes on from.
     void CarryToNextPart(const SitemapEntry &entry, std::size_t firstKept);
     void KeepForNextPart(std::size_t firstKept);
+    std::string TakeValue(std::string_view value);
     // Something of the index is lost or read otherwise than written.
     void Warn(std::uint64_t line, std::string_view what, std::string_view value = {},
               std::string_view after = {});
@@ -135,6 +138,7 @@ private:
     bool localFirst_ = false;
     std::string keyword_;
     std::optional<std::string> carriedName_;
+    bool carriedIsKeyword_ = false;  // the name carried over is the keyword itself
     std::size_t carriedLinks_ = 0;
     struct Named {
         std::string_view text;

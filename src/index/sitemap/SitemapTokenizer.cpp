@@ -1,7 +1,15 @@
 #include "index/sitemap/SitemapTokenizer.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
+
+#include "index/files/OutputFile.h"
+#include "index/files/ScratchFile.h"
+#include "index/files/WriteAll.h"
+#include "index/source/IndexSource.h"
+#include "index/text/ByteScan.h"
 
 namespace quorvel {
 
@@ -13,17 +21,16 @@ enum : unsigned char {
     kAlpha = 2,          // ASCII letters, which alone may start a tag name
     kEndsTagName = 4,    // whitespace, '/', '>'
     kEndsAttribute = 8,  // whitespace, '/', '>', '='
-    kEndsUnquoted = 16,  // whitespace, '>'
 };
 
 constexpr std::array<unsigned char, 256> kClass = [] {
     std::array<unsigned char, 256> table{};
     for (const std::size_t c : {0x09u, 0x0Au, 0x0Cu, 0x0Du, 0x20u})
-        table[c] = kSpace | kEndsTagName | kEndsAttribute | kEndsUnquoted;
+        table[c] = kSpace | kEndsTagName | kEndsAttribute;
     for (int c = 'a'; c <= 'z'; ++c) table[static_cast<unsigned char>(c)] = kAlpha;
     for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<unsigned char>(c)] = kAlpha;
     table['/'] = kEndsTagName | kEndsAttribute;
-    table['>'] = kEndsTagName | kEndsAttribute | kEndsUnquoted;
+    table['>'] = kEndsTagName | kEndsAttribute;
     table['='] = kEndsAttribute;
     return table;
 }();
@@ -32,8 +39,14 @@ bool Is(char c, unsigned char cls) {
     return (kClass[static_cast<unsigned char>(c)] & cls) != 0;
 }
 
-const char *Find(const char *from, const char *end, char c) {
-    return static_cast<const char *>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+// The bytes the loops over long runs look for, many bytes at a time.
+constexpr ByteSet kTagOpen("<"), kDoubleQuote("\""), kSingleQuote("'"), kDash("-"), kTagClose(">");
+constexpr ByteSet kEndsUnquotedValue("\t\n\f\r >"), kLineEnds("\r\n");
+
+// The first byte of set in [from, end), or nullptr.
+const char *Find(const char *from, const char *end, const ByteSet &set) {
+    const char *found = FindFirstOf(from, end, set);
+    return found == end ? nullptr : found;
 }
 
 const char *SkipSpaces(const char *p, const char *end) {
@@ -43,12 +56,50 @@ const char *SkipSpaces(const char *p, const char *end) {
 
 }  // namespace
 
+void SitemapTokenizer::Feed(std::string_view bytes) {
+    const std::string_view piece = bytes;
+    const std::uint64_t pieceAt = offset_;
+    while (!passingOver_ && planned_ < plan_.size()) {
+        // A quote whose recovery leaves its tag open: the tag's recovery goes back to before the
+        // quote, and what was read in between gave nothing, so both are acted on at the tag.
+        const bool quoteThenTag = plan_[planned_].kind == UnclosedKind::Quote &&
+                                  planned_ + 1 < plan_.size() && plan_[planned_ + 1].at < plan_[planned_].at;
+        const UnclosedAt &first = plan_[planned_ + (quoteThenTag ? 1 : 0)];
+        if (first.at - offset_ >= bytes.size()) break;
+        const auto before = static_cast<std::size_t>(first.at - offset_);
+        if (countingOnly_) {
+            CountOnly(bytes.substr(0, before));
+        } else {
+            Read(bytes.substr(0, before));
+        }
+        CountOnly(bytes.substr(before, 1));  // the opening, which is no line end
+        countingOnly_ = false;
+        if (quoteThenTag) {
+            UnclosedAt quote = plan_[planned_++];
+            if (countLines_ || rewound_) quote.line = line_ + quote.lineEndsFromTag;
+            Recover(quote, '\0');
+        }
+        if (!passingOver_) {
+            UnclosedAt opening = plan_[planned_];
+            if (countLines_ || rewound_) opening.line = line_;
+            Recover(opening, bytes[before]);
+        }
+        ++planned_;
+        bytes.remove_prefix(before + 1);
+    }
+    if (passingOver_) return;
+    if (countingOnly_) {
+        CountOnly(bytes);
+        return;
+    }
+    Read(bytes);
+    if (planned_ == plan_.size()) FollowWithShadows(piece, pieceAt);
+}
+
 // Nearly every tag lies whole within one piece; ScanWholeTag reads those in one go. Only a tag cut by
 // the end of a piece, and comments and declarations, go through the state machine below, which
 // reads byte by byte and can stop and resume anywhere. Both follow the same HTML rules.
-void SitemapTokenizer::Feed(std::string_view bytes) {
-    if (recovering_ != UnclosedKind::None) bytes = SkipToResumePoint(bytes);
-    if (passingOver_) return;
+void SitemapTokenizer::Read(std::string_view bytes) {
     const char *const base = bytes.data();
     const char *p = base;
     const char *const end = p + bytes.size();
@@ -57,7 +108,7 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
     while (p < end) {
         switch (state_) {
             case State::Data: {
-                const char *open = Find(p, end, '<');
+                const char *open = Find(p, end, kTagOpen);
                 if (!open) {
                     p = end;
                     break;
@@ -163,7 +214,8 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
                 break;
             case State::ValueDoubleQuoted:
             case State::ValueSingleQuoted: {
-                const char *close = Find(p, end, state_ == State::ValueDoubleQuoted ? '"' : '\'');
+                const char *close =
+                    Find(p, end, state_ == State::ValueDoubleQuoted ? kDoubleQuote : kSingleQuote);
                 const char *stop = close ? close : end;
                 AppendValue(p, stop);
                 p = stop;
@@ -174,8 +226,7 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
                 break;
             }
             case State::ValueUnquoted: {
-                const char *stop = p;
-                while (stop < end && !Is(*stop, kEndsUnquoted)) ++stop;
+                const char *stop = FindFirstOf(p, end, kEndsUnquotedValue);
                 AppendValue(p, stop);
                 p = stop;
                 if (p == end) break;
@@ -241,7 +292,7 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
                 }
                 break;
             case State::Comment: {
-                const char *dash = Find(p, end, '-');
+                const char *dash = Find(p, end, kDash);
                 p = dash ? dash + 1 : end;
                 if (dash) state_ = State::CommentEndDash;
                 break;
@@ -279,14 +330,20 @@ void SitemapTokenizer::Feed(std::string_view bytes) {
                 }
                 break;
             case State::BogusComment: {
-                const char *close = Find(p, end, '>');
+                const char *close = Find(p, end, kTagClose);
                 p = close ? close + 1 : end;
                 if (close) state_ = State::Data;
                 break;
             }
         }
     }
-    if (countLines_) CountLinesTo(end);
+    if (countLines_ || rewound_) CountLinesTo(end);
+    offset_ += bytes.size();
+}
+
+void SitemapTokenizer::CountOnly(std::string_view bytes) {
+    counted_ = bytes.data();
+    if (countLines_ || rewound_) CountLinesTo(bytes.data() + bytes.size());
     offset_ += bytes.size();
 }
 
@@ -316,48 +373,135 @@ UnclosedKind SitemapTokenizer::OpenAtEnd() const {
     }
 }
 
-void SitemapTokenizer::Recover(bool readRest) {
-    recovering_ = OpenAtEnd();
-    if (recovering_ == UnclosedKind::None) return;
-    skipRest_ = !readRest;
-    if (recovering_ == UnclosedKind::Quote) {
-        // The tag as read up to its quote is still here (its values are owned, as for any tag read
-        // through the states); only the value after the quote is dropped. The quote becomes the first
-        // character of an unquoted value.
-        const char quote = state_ == State::ValueSingleQuoted ? '\'' : '"';
-        resumeAt_ = quoteAt_ + 1;
-        resumeState_ = State::ValueUnquoted;
-        if (slot_ != kNoSlot) {
-            owned_[slot_].assign(1, quote);
-            Field(slot_) = owned_[slot_];
-        }
-    } else {
-        resumeAt_ = tagAt_ + 1;
-        resumeState_ = State::Data;
+std::vector<UnclosedAt> SitemapTokenizer::Recoveries() const {
+    std::vector<UnclosedAt> chain;
+    const SitemapTokenizer *reader = passingOver_ ? nullptr : this;
+    while (reader && recovered_.size() + chain.size() <= kMostRecoveries) {
+        const UnclosedKind kind = reader->OpenAtEnd();
+        if (kind == UnclosedKind::None) break;
+        const Shadow shadow = kind == UnclosedKind::Quote ? kQuoteShadow : kTagShadow;
+        const std::uint64_t at = shadow == kQuoteShadow ? reader->quoteAt_ : reader->tagAt_;
+        chain.push_back({kind, at, 0, shadow == kQuoteShadow ? reader->quoteLineEnds_ : 0});
+        reader = reader->shadowFrom_[shadow] == at + 1 ? reader->shadows_[shadow].get() : nullptr;
     }
+    return chain;
+}
+
+void SitemapTokenizer::Rewind(std::vector<UnclosedAt> plan, bool passOverToFirst) {
+    plan_ = std::move(plan);
+    planned_ = 0;
+    countingOnly_ = passOverToFirst && !plan_.empty();
+    // The lines of the openings are only known by counting up to them.
+    rewound_ = rewound_ || countingOnly_;
+    for (auto &shadow : shadows_) shadow.reset();
     offset_ = 0;
     line_ = 1;
     afterCR_ = lineEnded_ = false;
 }
 
-// Counts the lines of the bytes before the resume point and drops them; at the resume point, tells the
-// sink where the unclosed construct began and reads on.
-std::string_view SitemapTokenizer::SkipToResumePoint(std::string_view bytes) {
-    const std::uint64_t before = resumeAt_ - offset_;
-    const std::size_t skipped = before < bytes.size() ? static_cast<std::size_t>(before) : bytes.size();
-    counted_ = bytes.data();
-    CountLinesTo(bytes.data() + skipped);
-    offset_ += skipped;
-    bytes.remove_prefix(skipped);
-    if (offset_ < resumeAt_) return bytes;
+// At an opening the plan names: it is read as text, or, past the last recovery, what follows it is
+// passed over.
+void SitemapTokenizer::Recover(const UnclosedAt &opening, char openingByte) {
+    const bool readRest = recovered_.size() < kMostRecoveries;
+    const UnclosedAt &done = recovered_.emplace_back(opening);
+    if (sink_) sink_->OnUnclosed(done.kind, done.line, readRest);
+    if (!readRest) {
+        passingOver_ = true;
+        state_ = State::Data;
+    } else if (done.kind == UnclosedKind::Quote) {
+        // The tag as read up to its quote stands; the quote becomes the first character of an
+        // unquoted value.
+        state_ = State::ValueUnquoted;
+        if (slot_ != kNoSlot) {
+            DropSpill(slot_);
+            owned_[slot_].assign(1, openingByte);
+            Field(slot_) = owned_[slot_];
+        }
+    } else {
+        state_ = State::Data;
+    }
+}
 
-    const UnclosedKind kind = recovering_;
-    recovering_ = UnclosedKind::None;
-    // The opening byte is no line end, so this is the line it stands on.
-    sink_.OnUnclosed(kind, line_, !skipRest_);
-    state_ = skipRest_ ? State::Data : resumeState_;
-    passingOver_ = skipRest_;
-    return bytes;
+// After a piece: a shadow reads on from just after the opening of what this reader is inside, for each
+// such opening (a tag's '<', and a quote within it), from the piece the opening is in. A shadow whose
+// opening has been closed is done with.
+void SitemapTokenizer::FollowWithShadows(std::string_view piece, std::uint64_t pieceAt) {
+    const bool inTag = state_ != State::Data && !passingOver_;
+    const bool inQuote = state_ == State::ValueDoubleQuoted || state_ == State::ValueSingleQuoted;
+    const std::uint64_t from[kShadows] = {tagAt_ + 1, quoteAt_ + 1};
+    const bool open[kShadows] = {inTag, inQuote};
+    for (int k = 0; k < kShadows; ++k) {
+        if (!shadows_[k]) continue;
+        if (open[k] && shadowFrom_[k] == from[k]) {
+            shadows_[k]->Feed(piece);
+        } else {
+            shadows_[k].reset();
+        }
+    }
+    if (Depth() >= kMostRecoveries) return;
+    // The line ends from a tag's '<' on, for the line of a quote in it, should the quote's recovery go
+    // back to the tag.
+    std::size_t counted = 0;
+    if (inTag && tagLinesFrom_ != from[kTagShadow]) {
+        if (tagAt_ < pieceAt) return;  // a tag that never crossed a piece end has no shadows
+        tagLinesFrom_ = from[kTagShadow];
+        tagLineEnds_ = 0;
+        tagAfterCR_ = false;
+        counted = static_cast<std::size_t>(tagAt_ - pieceAt);
+    }
+    if (inQuote && !shadows_[kQuoteShadow] && quoteAt_ >= pieceAt) {
+        bool afterCR = tagAfterCR_;
+        const char *const quote = piece.data() + (quoteAt_ - pieceAt);
+        quoteLineEnds_ = tagLineEnds_ + CountLineEnds(piece.data() + counted, quote, afterCR);
+    }
+    if (inTag)
+        tagLineEnds_ += CountLineEnds(piece.data() + counted, piece.data() + piece.size(), tagAfterCR_);
+
+    const auto spawn = [&](Shadow k, State state) {
+        auto shadow = std::unique_ptr<SitemapTokenizer>(new SitemapTokenizer(Depth() + 1));
+        shadow->state_ = state;
+        shadow->offset_ = from[k];
+        shadow->tagAt_ = tagAt_;
+        if (k == kQuoteShadow) {
+            // It reads on inside this reader's tag, whose line ends up to the quote are known.
+            shadow->tagLinesFrom_ = from[kTagShadow];
+            shadow->tagLineEnds_ = quoteLineEnds_;
+        }
+        shadow->Feed(piece.substr(static_cast<std::size_t>(from[k] - pieceAt)));
+        shadowFrom_[k] = from[k];
+        shadows_[k] = std::move(shadow);
+    };
+    if (inTag && !shadows_[kTagShadow] && tagAt_ >= pieceAt) spawn(kTagShadow, State::Data);
+    if (inQuote && !shadows_[kQuoteShadow] && quoteAt_ >= pieceAt) {
+        spawn(kQuoteShadow, State::ValueUnquoted);
+        // The quote's shadow is still inside this reader's tag, whose shadow it shares: a copy, one
+        // recovery deeper.
+        SitemapTokenizer &quoted = *shadows_[kQuoteShadow];
+        if (quoted.state_ != State::Data && quoted.tagAt_ == tagAt_ && !quoted.shadows_[kTagShadow] &&
+            shadows_[kTagShadow] && quoted.Depth() < kMostRecoveries) {
+            quoted.shadows_[kTagShadow] = shadows_[kTagShadow]->Clone(quoted.Depth() + 1);
+            quoted.shadowFrom_[kTagShadow] = from[kTagShadow];
+        }
+    }
+}
+
+std::unique_ptr<SitemapTokenizer> SitemapTokenizer::Clone(std::size_t depth) const {
+    auto copy = std::unique_ptr<SitemapTokenizer>(new SitemapTokenizer(depth));
+    copy->state_ = state_;
+    copy->offset_ = offset_;
+    copy->tagAt_ = tagAt_;
+    copy->quoteAt_ = quoteAt_;
+    copy->tagLinesFrom_ = tagLinesFrom_;
+    copy->tagLineEnds_ = tagLineEnds_;
+    copy->tagAfterCR_ = tagAfterCR_;
+    copy->quoteLineEnds_ = quoteLineEnds_;
+    if (depth >= kMostRecoveries) return copy;
+    for (int k = 0; k < kShadows; ++k) {
+        if (!shadows_[k]) continue;
+        copy->shadows_[k] = shadows_[k]->Clone(depth + 1);
+        copy->shadowFrom_[k] = shadowFrom_[k];
+    }
+    return copy;
 }
 
 // p is just past a '<'. Returns the byte after the tag's '>', or nullptr when this is no start or end
@@ -396,15 +540,14 @@ const char *SitemapTokenizer::ScanWholeTag(const char *p, const char *end) {
         if (p == end) return nullptr;
         if (*p == '>') break;
         if (*p == '"' || *p == '\'') {
-            const char *close = Find(p + 1, end, *p);
+            const char *close = Find(p + 1, end, *p == '"' ? kDoubleQuote : kSingleQuote);
             if (!close) return nullptr;
             if (slot_ != kNoSlot)
                 Field(slot_) = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
             p = close + 1;
             continue;
         }
-        const char *stop = p;
-        while (stop < end && !Is(*stop, kEndsUnquoted)) ++stop;
+        const char *stop = FindFirstOf(p, end, kEndsUnquotedValue);
         if (stop == end) return nullptr;
         if (slot_ != kNoSlot) Field(slot_) = std::string_view(p, static_cast<std::size_t>(stop - p));
         p = stop;
@@ -415,12 +558,20 @@ const char *SitemapTokenizer::ScanWholeTag(const char *p, const char *end) {
     return p + 1;
 }
 
+SitemapTokenizer::~SitemapTokenizer() {
+    for (const int fd : spills_) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
 void SitemapTokenizer::Finish() {
     state_ = State::Data;
     passingOver_ = false;
+    for (auto &shadow : shadows_) shadow.reset();
 }
 
 void SitemapTokenizer::BeginTag(bool closing) {
+    for (int slot = 0; slot < kSlots; ++slot) DropSpill(slot);
     tagName_.Clear();
     tag_.name = SitemapTagName::Other;
     tag_.closing = closing;
@@ -457,6 +608,7 @@ void SitemapTokenizer::EndAttributeName() {
     if (slot != kNoSlot) {
         Field(slot).emplace();
         owned_[slot].clear();
+        DropSpill(slot);
     }
     slot_ = slot;
 }
@@ -466,27 +618,70 @@ std::optional<std::string_view> &SitemapTokenizer::Field(Slot slot) {
 }
 
 void SitemapTokenizer::AppendValue(const char *from, const char *to) {
-    if (slot_ == kNoSlot) return;
-    owned_[slot_].append(from, to);
-    Field(slot_) = owned_[slot_];
+    if (slot_ == kNoSlot || !sink_) return;
+    std::string &value = owned_[slot_];
+    value.append(from, to);
+    if (value.size() > valueBudget_) {
+        // A value this long may yet turn out to be an unclosed quote's, which is dropped: it waits on
+        // disk until its tag ends.
+        if (spills_[slot_] < 0) spills_[slot_] = OpenScratchFile();
+        if (const int error = WriteAllAt(spills_[slot_], value, static_cast<off_t>(spilled_[slot_])))
+            throw OutputFileError("scratch file", std::strerror(error));
+        spilled_[slot_] += value.size();
+        value.clear();
+    }
+    Field(slot_) = value;
+}
+
+// Brings the spilled values of the tag back, before it is told.
+void SitemapTokenizer::Unspill() {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (spilled_[slot] == 0) continue;
+        std::string whole;
+        whole.reserve(static_cast<std::size_t>(spilled_[slot]) + owned_[slot].size());
+        ReadDescriptorChunks(spills_[slot], "scratch file", [&](std::string_view chunk) {
+            const std::size_t wanted = static_cast<std::size_t>(spilled_[slot]) - whole.size();
+            whole.append(chunk.substr(0, wanted));
+            return whole.size() < spilled_[slot];
+        });
+        whole.append(owned_[slot]);
+        owned_[slot] = std::move(whole);
+        Field(static_cast<Slot>(slot)) = owned_[slot];
+        DropSpill(slot);
+    }
+}
+
+void SitemapTokenizer::DropSpill(int slot) {
+    spilled_[slot] = 0;
 }
 
 void SitemapTokenizer::EmitTag() {
     state_ = State::Data;
     slot_ = kNoSlot;
-    if (tag_.name != SitemapTagName::Other) sink_.OnTag(tag_);
+    if (spilled_[kType] + spilled_[kParam] + spilled_[kValue] != 0) Unspill();
+    if (tag_.name != SitemapTagName::Other && sink_) sink_->OnTag(tag_);
+    // A long value's room is not kept for the rest of the input.
+    for (std::string &value : owned_) {
+        if (value.capacity() > 2 * valueBudget_) std::string().swap(value);
+    }
+}
+
+std::uint64_t SitemapTokenizer::CountLineEnds(const char *from, const char *to, bool &afterCR) {
+    std::uint64_t lineEnds = 0;
+    while (from < to) {
+        const char *at = FindFirstOf(from, to, kLineEnds);
+        if (at != from) afterCR = false;
+        if (at == to) break;
+        // CR LF is one line end, as are CR and LF alone.
+        if (*at == '\r' || !afterCR) ++lineEnds;
+        afterCR = *at == '\r';
+        from = at + 1;
+    }
+    return lineEnds;
 }
 
 void SitemapTokenizer::CountLinesTo(const char *to) {
-    for (const char *p = counted_; p < to; ++p) {
-        if (*p == '\n') {
-            if (!afterCR_) ++line_;
-            afterCR_ = false;
-        } else {
-            afterCR_ = *p == '\r';
-            if (afterCR_) ++line_;
-        }
-    }
+    line_ += CountLineEnds(counted_, to, afterCR_);
     if (to > counted_) lineEnded_ = to[-1] == '\n' || to[-1] == '\r';
     counted_ = to;
 }

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -30,6 +32,15 @@ struct SitemapTag {
 // What can swallow the rest of the input when it is never closed.
 enum class UnclosedKind : unsigned char { None, Comment, Declaration, Tag, Quote };
 
+// Where something never closed began: the offset of its '<' or quote in the input, and its line once
+// known (0 before).
+struct UnclosedAt {
+    UnclosedKind kind = UnclosedKind::None;
+    std::uint64_t at = 0;
+    std::uint64_t line = 0;
+    std::uint64_t lineEndsFromTag = 0;  // of a quote: the line ends between its tag's '<' and it
+};
+
 class SitemapTagSink {
 public:
     virtual ~SitemapTagSink() = default;
@@ -44,24 +55,45 @@ public:
 // anywhere, even inside a tag or a value; the state carries over.
 //
 // A comment, declaration, tag or quoted value that the input ends inside has swallowed everything
-// after its opening, where a browser would lose it all. Instead, Recover() rewinds: the input is fed
-// again from its start, the bytes before the opening are only counted (for its line), the opening
-// '<' or quote is read as text, and what follows is read as usual. The tokenizer keeps no bytes for
-// this, only the opening's offset: the caller can hand the input over again (a file is read again).
+// after its opening, where a browser would lose it all. Instead it is recovered: the opening '<' or
+// quote is read as text and what follows is read as usual. That reading may in turn end inside
+// something, up to kMostRecoveries times; the next is passed over, as a browser does.
+//
+// No bytes are kept for this, and the input is read at most once more whatever it holds: while the
+// tokenizer is inside something that crossed the end of a piece, a silent twin (a shadow) reads on
+// from just after its opening, as recovery would, and its own shadows do the same for it. At the end
+// the chain of shadows tells every opening recovery will meet (Recoveries()); Rewind() then has the
+// input fed again from its start and acts on each as it is reached. Shadows live only while a piece
+// boundary falls inside what they stand for, so a well-formed input costs nothing extra.
 class SitemapTokenizer {
 public:
+    static constexpr std::size_t kMostRecoveries = 8;
+
     // Counting lines costs a pass over every byte, so it is only done when asked for.
     explicit SitemapTokenizer(SitemapTagSink &sink, bool countLines = false)
-        : sink_(sink), countLines_(countLines) {}
+        : sink_(&sink), countLines_(countLines) {}
+    ~SitemapTokenizer();
+    SitemapTokenizer(const SitemapTokenizer &) = delete;
+    SitemapTokenizer &operator=(const SitemapTokenizer &) = delete;
+
+    // A value read across pieces that grows past this many bytes waits in a scratch file until its tag
+    // ends, so that an unclosed quote costs no memory however much it swallows.
+    static constexpr std::size_t kValueBudget = 1 << 20;
+    void SetValueBudget(std::size_t bytes) { valueBudget_ = bytes; }
 
     void Feed(std::string_view bytes);
     void Finish();
 
     // What the input read so far ends inside of.
     UnclosedKind OpenAtEnd() const;
-    // Rewinds to recover from what is open at the end; then feed the input again from its start.
-    // readRest false passes over everything after the opening instead, as a browser does.
-    void Recover(bool readRest);
+    // Every opening that recovery from the end of what was read will reach, in order: the last of
+    // kMostRecoveries + 1 is passed over with what follows it.
+    std::vector<UnclosedAt> Recoveries() const;
+    // Rewinds to recover at each of plan, where the input is fed again from its start. passOverToFirst:
+    // the bytes before the first were read already, so they are only counted.
+    void Rewind(std::vector<UnclosedAt> plan, bool passOverToFirst);
+    // The recoveries made so far, with their lines.
+    const std::vector<UnclosedAt> &Recovered() const { return recovered_; }
 
     // The last line that holds a byte read so far; 0 unless counting lines.
     std::uint64_t LastLine() const { return countLines_ ? (lineEnded_ && line_ > 1 ? line_ - 1 : line_) : 0; }
@@ -137,17 +169,29 @@ private:
         std::size_t size_ = 0;
     };
 
+    // A shadow: no sink, no values, no lines; depth recoveries below the tokenizer that made it.
+    explicit SitemapTokenizer(std::size_t depth) : sink_(nullptr), countLines_(false), depth_(depth) {}
+    std::unique_ptr<SitemapTokenizer> Clone(std::size_t depth) const;
+    std::size_t Depth() const { return depth_ + recovered_.size(); }
+
+    void Read(std::string_view bytes);
+    void CountOnly(std::string_view bytes);
+    void Recover(const UnclosedAt &opening, char openingByte);
+    void FollowWithShadows(std::string_view piece, std::uint64_t pieceAt);
     const char *ScanWholeTag(const char *p, const char *end);
-    std::string_view SkipToResumePoint(std::string_view bytes);
     void BeginTag(bool closing);
     void EndTagName();
     void EndAttributeName();
     std::optional<std::string_view> &Field(Slot slot);
     void AppendValue(const char *from, const char *to);
+    void Unspill();
+    void DropSpill(int slot);
     void EmitTag();
     void CountLinesTo(const char *to);
+    // The line ends in from..to, afterCR telling whether the byte before from was a CR.
+    static std::uint64_t CountLineEnds(const char *from, const char *to, bool &afterCR);
 
-    SitemapTagSink &sink_;
+    SitemapTagSink *sink_;  // none for a shadow
     const bool countLines_;
     State state_ = State::Data;
 
@@ -156,17 +200,37 @@ private:
     SitemapTag tag_;
     Slot slot_ = kNoSlot;        // where the value being read goes
     std::string owned_[kSlots];  // values of a tag read across pieces
+    // The first bytes of each long value, in a scratch file opened when first needed.
+    std::size_t valueBudget_ = kValueBudget;
+    int spills_[kSlots] = {-1, -1, -1};
+    std::uint64_t spilled_[kSlots] = {};
 
     // Offsets from the start of the input, for recovery.
     std::uint64_t offset_ = 0;   // of the first byte of the current piece
     std::uint64_t tagAt_ = 0;    // of the '<' of the tag, comment or declaration being read
     std::uint64_t quoteAt_ = 0;  // of the quote of the value being read
-    // While recovering: bytes before resumeAt_ are only counted, then reading goes on in resumeState_,
-    // or, with skipRest_, stops.
-    UnclosedKind recovering_ = UnclosedKind::None;
-    std::uint64_t resumeAt_ = 0;
-    State resumeState_ = State::Data;
-    bool skipRest_ = false;
+
+    // The shadows reading on as if the '<' at tagAt_, or the quote at quoteAt_, were text, with the
+    // offset each started at.
+    enum Shadow : unsigned char { kTagShadow, kQuoteShadow, kShadows };
+    std::unique_ptr<SitemapTokenizer> shadows_[kShadows];
+    std::uint64_t shadowFrom_[kShadows] = {};
+    std::size_t depth_ = 0;
+    // The line ends from the '<' at tagLinesFrom_ - 1 to the end of what was read, while that tag
+    // crosses piece ends, and from it to the quote the quote's shadow began after.
+    std::uint64_t tagLinesFrom_ = 0;
+    std::uint64_t tagLineEnds_ = 0;
+    bool tagAfterCR_ = false;
+    std::uint64_t quoteLineEnds_ = 0;
+
+    // Recovery: the openings to act on as they are reached, the next of them, whether the bytes up
+    // to it are only counted, and those acted on. Lines are counted from the rewind on, for the
+    // warnings.
+    std::vector<UnclosedAt> plan_;
+    std::size_t planned_ = 0;
+    bool countingOnly_ = false;
+    bool rewound_ = false;
+    std::vector<UnclosedAt> recovered_;
     bool passingOver_ = false;  // the rest of the input is passed over
 
     std::uint64_t line_ = 1;

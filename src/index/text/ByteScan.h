@@ -1,32 +1,54 @@
-// Finding the first of a few bytes, sixteen bytes at a time where the machine has SSE2: the core's
-// hot loops look for line ends and for bytes to escape in short runs, where two memchr calls per run
-// would cost more than the search.
+// Finding the first of a few bytes many bytes at a time: the core's hot loops look for line ends,
+// markup and bytes to escape, and each byte of a value should be looked at once, by a vector compare.
 #pragma once
 
-#include <bit>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
 
 namespace quorvel {
 
-// The first byte from p on that equals a, b or c, or end.
-inline const char *FindAnyOf(const char *p, const char *end, char a, char b, char c) {
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb)),
-                                          _mm_cmpeq_epi8(bytes, vc));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return p + std::countr_zero(static_cast<unsigned>(mask));
-        p += 16;
+// One to eight distinct bytes to look for. The bytes are kept for the vector compares and as a
+// 256-bit table for the one-byte path.
+class ByteSet {
+public:
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (Contains(c)) continue;
+            if (count_ == bytes_.size()) throw std::invalid_argument("a ByteSet holds at most eight bytes");
+            bytes_[count_++] = c;
+            const auto u = static_cast<unsigned char>(c);
+            bits_[u >> 6] |= std::uint64_t{1} << (u & 63);
+        }
+        if (count_ == 0) throw std::invalid_argument("a ByteSet holds at least one byte");
     }
-#endif
-    while (p < end && *p != a && *p != b && *p != c) ++p;
+
+    constexpr bool Contains(char c) const {
+        const auto u = static_cast<unsigned char>(c);
+        return (bits_[u >> 6] >> (u & 63)) & 1;
+    }
+    // The distinct bytes, in the order first given.
+    constexpr std::size_t size() const { return count_; }
+    constexpr char operator[](std::size_t i) const { return bytes_[i]; }
+
+private:
+    std::array<char, 8> bytes_{};
+    std::array<std::uint64_t, 4> bits_{};
+    std::size_t count_ = 0;
+};
+
+// The first byte in [p, end) that is in set, or end. Vector instructions chosen at run time.
+const char *FindFirstOf(const char *p, const char *end, const ByteSet &set);
+
+// The same, one byte at a time: the reference the fuzzers and tests compare against.
+inline const char *FindFirstOfScalar(const char *p, const char *end, const ByteSet &set) {
+    while (p < end && !set.Contains(*p)) ++p;
     return p;
 }
+
+// Tests and fuzzers: make FindFirstOf use the one-byte path (true) or the vector path (false).
+void UseScalarByteScan(bool scalar);
 
 }  // namespace quorvel
