@@ -44,6 +44,7 @@ public:
         std::size_t start = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
+            if (!kMayEscape[static_cast<unsigned char>(c)]) continue;
             const char *reference = c == '&'                  ? "&amp;"
                                     : c == '<'                ? "&lt;"
                                     : c == '>'                ? "&gt;"
@@ -59,6 +60,11 @@ public:
     void Flush() { block_.Flush(); }
 
 private:
+    static constexpr std::array<bool, 256> kMayEscape = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
     BlockWriter block_;
 };
 
@@ -196,7 +202,8 @@ public:
             const std::size_t level = std::clamp<std::size_t>(entry.level, 1, depth_ + 1);
             depth_ = level;
             record_.level = static_cast<std::uint32_t>(level);
-            record_.text = CollapseBlanks(decoder_.Decode(entry.keyword));
+            record_.text.clear();
+            AppendCollapsedBlanks(decoder_.Decode(entry.keyword), record_.text);
             record_.group = 0;
             if (level == 1) {
                 record_.group = collation_.GroupOf(record_.text);
@@ -216,10 +223,11 @@ public:
             }
         }
         record_.target.reset();
-        if (entry.target) record_.target = std::string(decoder_.Decode(*entry.target));
+        if (entry.target) record_.target.emplace(decoder_.Decode(*entry.target));
         record_.topics.resize(entry.topics.size());
         for (std::size_t i = 0; i < entry.topics.size(); ++i) {
-            record_.topics[i].title = CollapseBlanks(decoder_.Decode(entry.topics[i].title));
+            record_.topics[i].title.clear();
+            AppendCollapsedBlanks(decoder_.Decode(entry.topics[i].title), record_.topics[i].title);
             record_.topics[i].target.reset();
             if (entry.topics[i].target)
                 record_.topics[i].target = std::string(decoder_.Decode(*entry.topics[i].target));

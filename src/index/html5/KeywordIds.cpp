@@ -55,7 +55,8 @@ std::string MatchKey(std::string_view text) {
     key.reserve(text.size());
     bool blank = false;
     for (std::size_t at = 0; at < text.size();) {
-        const char32_t c = NextUtf8Code(text, at);
+        const auto b = static_cast<unsigned char>(text[at]);
+        const char32_t c = b < 0x80 ? (++at, b) : NextUtf8Code(text, at);
         if (IsBlank(c)) {
             blank = !key.empty();
             continue;
@@ -63,7 +64,7 @@ std::string MatchKey(std::string_view text) {
         if (blank) key += ' ';
         blank = false;
         if (c < 0x80)
-            key += static_cast<char>(Lower(c));
+            key += AsciiLower(static_cast<char>(c));
         else
             AppendUtf8(Lower(c), key);
     }
@@ -75,15 +76,16 @@ std::string Slug(std::string_view text) {
     std::string slug;
     bool gap = false;
     for (std::size_t at = 0; at < text.size() && slug.size() < kLongest;) {
-        const char32_t c = NextUtf8Code(text, at);
-        if (!IsLetterOrDigit(c)) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        const char32_t c = b < 0x80 ? (++at, b) : NextUtf8Code(text, at);
+        if (c < 0x80 ? !IsAsciiAlnum(static_cast<char>(c)) : !IsLetterOrDigit(c)) {
             gap = !slug.empty();
             continue;
         }
         if (gap) slug += '-';
         gap = false;
         if (c < 0x80)
-            slug += static_cast<char>(Lower(c));
+            slug += AsciiLower(static_cast<char>(c));
         else
             AppendUtf8(Lower(c), slug);
     }
@@ -113,19 +115,24 @@ std::uint64_t Fingerprint(std::string_view text) {
     return hash;
 }
 
+std::size_t FingerprintSet::SlotOf(std::uint64_t fingerprint) const {
+    // The fingerprint's top half scaled to the table (of fewer than 2^32 slots): any size works, so the
+    // table can grow by half.
+    return static_cast<std::size_t>(((fingerprint >> 32) * slots_.size()) >> 32);
+}
+
 bool FingerprintSet::Insert(std::uint64_t fingerprint) {
     if (fingerprint == 0) fingerprint = 1;
-    if (2 * (size_ + 1) > slots_.size()) {
+    if (4 * (size_ + 1) > 3 * slots_.size()) {
         std::vector<std::uint64_t> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);
+        slots_.assign(old.empty() ? 1024 : old.size() + old.size() / 2, 0);
         size_ = 0;
         for (const std::uint64_t member : old) {
             if (member != 0) Insert(member);
         }
     }
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = SlotOf(fingerprint);; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
         if (slots_[slot] == fingerprint) return false;
         if (slots_[slot] == 0) {
             slots_[slot] = fingerprint;
@@ -138,8 +145,7 @@ bool FingerprintSet::Insert(std::uint64_t fingerprint) {
 bool FingerprintSet::Contains(std::uint64_t fingerprint) const {
     if (fingerprint == 0) fingerprint = 1;
     if (slots_.empty()) return false;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = SlotOf(fingerprint);; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
         if (slots_[slot] == fingerprint) return true;
         if (slots_[slot] == 0) return false;
     }

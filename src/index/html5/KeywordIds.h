@@ -26,7 +26,8 @@ inline constexpr std::string_view kDigitsGroup =
     "9";
 inline constexpr std::string_view kSymbolsGroup = "#";
 
-// A set of 64-bit fingerprints in one flat table: 16 bytes a member at most.
+// A set of 64-bit fingerprints in one flat table, filled to between half and three quarters: 16 bytes
+// a member at most (32 for the moment it grows).
 class FingerprintSet {
 public:
     // Returns false when it was there already.
@@ -35,6 +36,8 @@ public:
     void Clear() { std::vector<std::uint64_t>().swap(slots_), size_ = 0; }
 
 private:
+    std::size_t SlotOf(std::uint64_t fingerprint) const;
+
     std::vector<std::uint64_t> slots_;  // 0 is empty; a fingerprint of 0 is kept as 1
     std::size_t size_ = 0;
 };

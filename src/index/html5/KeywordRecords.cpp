@@ -1,6 +1,7 @@
 #include "index/html5/KeywordRecords.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorvel::html5 {
 
@@ -79,44 +80,56 @@ void DecodeRecord(std::string_view bytes, KeywordRecord &record) {
 
 namespace {
 
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-// Most texts have nothing to collapse: no blank at either end, no two in a row, only plain spaces.
-bool AlreadyCollapsed(std::string_view text) {
-    if (text.empty()) return true;
-    if (text.front() == ' ' || text.back() == ' ') return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ') {
-            if (text[i + 1] == ' ') return false;
-        } else if (IsBlankByte(c) || (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0')) {
-            return false;
-        }
-    }
-    return true;
-}
+// The first bytes of blanks: space, tab, line breaks, and C2 of a no-break space (C2 A0).
+constexpr std::array<bool, 256> kBlankStart = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f', '\xC2'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 
 }  // namespace
 
+void AppendCollapsedBlanks(std::string_view text, std::string &out) {
+    // Most texts have nothing to collapse: no blank at either end, no two in a row, only plain spaces.
+    if (text.empty()) return;
+    if (text.front() != ' ' && text.back() != ' ') {
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (kBlankStart[c] && (c != ' ' || text[i + 1] == ' ')) break;
+        }
+        if (i == text.size()) {
+            out.append(text);
+            return;
+        }
+    }
+    const std::size_t start = out.size();
+    bool blank = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = i;
+        while (end < text.size() && !kBlankStart[static_cast<unsigned char>(text[end])]) ++end;
+        if (end == i) {
+            // A blank, or a C2 that starts some other character.
+            const bool nbsp = text[i] == '\xC2';
+            if (!nbsp || (i + 1 < text.size() && text[i + 1] == '\xA0')) {
+                blank = true;
+                i += nbsp ? 2 : 1;
+                continue;
+            }
+            ++end;
+        }
+        if (blank && out.size() > start) out += ' ';
+        blank = false;
+        out.append(text.data() + i, end - i);
+        i = end;
+    }
+}
+
 std::string CollapseBlanks(std::string_view text) {
-    if (AlreadyCollapsed(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    bool blank = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool nbsp = c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0';
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || nbsp) {
-            blank = !out.empty();
-            i += nbsp ? 1 : 0;
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    }
+    AppendCollapsedBlanks(text, out);
     return out;
 }
 

@@ -31,5 +31,7 @@ void DecodeRecord(std::string_view bytes, KeywordRecord &record);
 // The text with blanks (space, tab, line breaks, no-break space) run together into one space and
 // trimmed: keywords that differ only so are one keyword.
 std::string CollapseBlanks(std::string_view text);
+// The same appended to out, which keeps its storage from one text to the next.
+void AppendCollapsedBlanks(std::string_view text, std::string &out);
 
 }  // namespace quorvel::html5
