@@ -12,6 +12,7 @@
 #include "index/html5/Collation.h"
 #include "index/html5/EncodingGuess.h"
 #include "index/html5/HeaderHints.h"
+#include "index/html5/KeywordCollector.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/KeywordRecords.h"
 #include "index/html5/PageAssets.h"
@@ -81,9 +82,42 @@ std::string FragmentHref(std::string_view id) {
     return href ? std::move(*href) : fragment;
 }
 
+// Whether the bytes hold "also" in any case, as every See Also parameter does; across the pieces given.
+class AlsoScan {
+public:
+    void Feed(std::string_view bytes) {
+        for (const char c : bytes) {
+            window_ = (window_ << 8) | (static_cast<unsigned char>(c) | 0x20u);
+            if (window_ == kAlso) {
+                found_ = true;
+                return;
+            }
+        }
+    }
+    bool Found() const { return found_; }
+
+private:
+    static constexpr std::uint32_t kAlso = 0x616C736Fu;  // "also"
+    std::uint32_t window_ = 0;
+    bool found_ = false;
+};
+
 // The first reading: the bytes as they are, before any encoding is chosen.
 class FirstReading final : public SitemapEntrySink {
 public:
+    // Reads the bytes alone, which is all most indexes need (UTF-8, or an encoding declared or given,
+    // and no See Also); false when the entries must be read too (the See Also names, or the text to
+    // guess an encoding from), with a fresh FirstReading.
+    bool ReadBytesOnly(const IndexSource &source, bool encodingGiven) {
+        AlsoScan also;
+        source.Read([&](std::string_view chunk) {
+            FeedRaw(chunk);
+            also.Feed(chunk);
+            return !also.Found();
+        });
+        return !also.Found() && (encodingGiven || utf8Check.Valid() || hints.Charset());
+    }
+
     void FeedRaw(std::string_view bytes) {
         if (!hints.Done()) hints.Feed(bytes);
         utf8Check.Feed(bytes);
@@ -175,98 +209,6 @@ Choice ChooseEncoding(FirstReading &first, const Html5Options &options, WarningS
     return choice;
 }
 
-void PutSequence(std::string &key, std::uint64_t sequence) {
-    for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((sequence >> shift) & 0xFF);
-}
-
-constexpr std::size_t kSequenceBytes = 8;
-
-// The second reading: each entry becomes a record whose key puts it in its place. Sorted, a keyword's
-// key is its parents' sort keys and its own (each ending in 0), then 0 and its number in the index:
-// records of one keyword come together in the index's order, each followed by its sub-keywords. In the
-// index's order the key is the number, then the keyword's texts.
-class KeywordCollector final : public SitemapEntrySink {
-public:
-    KeywordCollector(ValueDecoder &decoder, const Collation &collation, bool indexOrder,
-                     SortedRecords &records, std::unordered_map<std::string, bool> &seeAlsoFound,
-                     std::vector<bool> &groupsUsed)
-        : decoder_(decoder),
-          collation_(collation),
-          indexOrder_(indexOrder),
-          records_(records),
-          seeAlsoFound_(seeAlsoFound),
-          groupsUsed_(groupsUsed) {}
-
-    void OnEntry(const SitemapEntry &entry) override {
-        if (!entry.continued) {
-            const std::size_t level = std::clamp<std::size_t>(entry.level, 1, depth_ + 1);
-            depth_ = level;
-            record_.level = static_cast<std::uint32_t>(level);
-            record_.text.clear();
-            AppendCollapsedBlanks(decoder_.Decode(entry.keyword), record_.text);
-            record_.group = 0;
-            if (level == 1) {
-                record_.group = collation_.GroupOf(record_.text);
-                groupsUsed_[record_.group] = true;
-            }
-            std::string &path = paths_[level];
-            path = paths_[level - 1];
-            if (indexOrder_) {
-                path += record_.text;
-                path += '\0';
-            } else {
-                collation_.AppendSortKey(record_.text, path);
-            }
-            if (!seeAlsoFound_.empty()) {
-                const auto found = seeAlsoFound_.find(MatchKey(record_.text));
-                if (found != seeAlsoFound_.end()) found->second = true;
-            }
-        }
-        record_.target.reset();
-        if (entry.target) record_.target.emplace(decoder_.Decode(*entry.target));
-        record_.topics.resize(entry.topics.size());
-        for (std::size_t i = 0; i < entry.topics.size(); ++i) {
-            record_.topics[i].title.clear();
-            AppendCollapsedBlanks(decoder_.Decode(entry.topics[i].title), record_.topics[i].title);
-            record_.topics[i].target.reset();
-            if (entry.topics[i].target)
-                record_.topics[i].target = std::string(decoder_.Decode(*entry.topics[i].target));
-        }
-        record_.seeAlso.clear();
-        for (const std::string_view name : entry.seeAlso)
-            record_.seeAlso.push_back(CollapseBlanks(decoder_.Decode(name)));
-
-        key_.clear();
-        if (indexOrder_) {
-            PutSequence(key_, sequence_++);
-            key_ += paths_[depth_];
-        } else {
-            key_ = paths_[depth_];
-            key_ += '\0';
-            PutSequence(key_, sequence_++);
-        }
-        payload_.clear();
-        EncodeRecord(record_, payload_);
-        records_.Add(key_, payload_);
-    }
-
-    std::uint64_t Records() const { return sequence_; }
-
-private:
-    ValueDecoder &decoder_;
-    const Collation &collation_;
-    bool indexOrder_;
-    SortedRecords &records_;
-    std::unordered_map<std::string, bool> &seeAlsoFound_;
-    std::vector<bool> &groupsUsed_;
-    std::size_t depth_ = 0;
-    std::array<std::string, kDeepestLevel + 2> paths_;
-    KeywordRecord record_;
-    std::string key_;
-    std::string payload_;
-    std::uint64_t sequence_ = 0;
-};
-
 // Writes the keywords as their records come back in order, merging the records of one keyword.
 class PageBody {
 public:
@@ -283,8 +225,7 @@ public:
           ownHelpFile_(ownHelpFile) {}
 
     void Take(std::string_view key, std::string_view payload) {
-        const std::string_view path =
-            options_.indexOrder ? key.substr(kSequenceBytes) : key.substr(0, key.size() - kSequenceBytes - 1);
+        const std::string_view path = KeywordPath(key, options_.indexOrder);
         DecodeRecord(payload, incoming_);
         if (pending_ && path == pendingPath_) {
             Merge();
@@ -661,11 +602,14 @@ std::string GroupIdStem(const Collation::Group &group, std::size_t index) {
 void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options, ByteSink &sink,
                          WarningSink *warnings) {
     // First reading: encoding, language, cross-references.
-    FirstReading first;
-    {
-        TappedSource tapped(source, [&first](std::string_view chunk) { first.FeedRaw(chunk); });
-        SitemapReader(first).Read(tapped);
+    auto reading = std::make_unique<FirstReading>();
+    if (!reading->ReadBytesOnly(source, options.encoding.has_value())) {
+        reading = std::make_unique<FirstReading>();
+        FirstReading &entries = *reading;
+        TappedSource tapped(source, [&entries](std::string_view chunk) { entries.FeedRaw(chunk); });
+        SitemapReader(entries).Read(tapped);
     }
+    FirstReading &first = *reading;
     // The reader may read again from a point of recovery; the check must have seen each byte once. A
     // second reading of the same bytes can only make the check stricter, never let invalid bytes pass.
     const Choice choice = ChooseEncoding(first, options, warnings);
@@ -704,6 +648,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
         KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlsoFound, groupsUsed);
         SitemapReader reader(collector, warnings);
         reader.Read(source);
+        collector.Finish();
         recordCount = collector.Records();
     }
 

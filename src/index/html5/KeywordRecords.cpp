@@ -46,8 +46,16 @@ private:
 }  // namespace
 
 void EncodeRecord(const KeywordRecord &record, std::string &out) {
-    PutNumber(out, record.level);
-    PutNumber(out, record.group);
+    EncodeRecordHead(record.level, record.group, out);
+    EncodeRecordBody(record, out);
+}
+
+void EncodeRecordHead(std::uint32_t level, std::uint32_t group, std::string &out) {
+    PutNumber(out, level);
+    PutNumber(out, group);
+}
+
+void EncodeRecordBody(const KeywordRecord &record, std::string &out) {
     PutText(out, record.text);
     PutNumber(out, record.target ? 1 : 0);
     if (record.target) PutText(out, *record.target);

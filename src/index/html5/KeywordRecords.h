@@ -25,6 +25,10 @@ struct KeywordRecord {
 };
 
 void EncodeRecord(const KeywordRecord &record, std::string &out);
+// EncodeRecord in two parts, the level and group, then the rest, for a record whose level and group
+// are known only later.
+void EncodeRecordHead(std::uint32_t level, std::uint32_t group, std::string &out);
+void EncodeRecordBody(const KeywordRecord &record, std::string &out);
 // Reads what EncodeRecord wrote into record, reusing its storage.
 void DecodeRecord(std::string_view bytes, KeywordRecord &record);
 
