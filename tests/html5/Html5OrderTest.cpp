@@ -11,12 +11,15 @@
 
 #include "RunHhk2Html.h"
 #include "TempFolder.h"
+#include "index/files/ByteSink.h"
 #include "index/html5/Collation.h"
+#include "index/html5/Html5Page.h"
 #include "index/html5/KeywordRecords.h"
 #include "index/html5/PageAssets.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TopicLabels.h"
 #include "index/html5/WebLink.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel::html5 {
 namespace {
@@ -49,6 +52,69 @@ TEST(SortedRecords, GivesKeyOrderKeepingAddedOrderOfEqualKeysInMemoryOrSpilled) 
         if (held[i - 1].first == held[i].first) {
             ASSERT_LT(std::stoi(held[i - 1].second), std::stoi(held[i].second));
         }
+    }
+}
+
+// A few thousand keywords in no order, each twice with its own topic, some with sub-keywords (repeated
+// too), See Also and accents: more than a batch of records for the keying thread, many runs for a
+// budget of a few kilobytes.
+std::string ShuffledIndex() {
+    static constexpr const char *kWords[] = {"apple",
+                                             "\xC3\xA9"
+                                             "clair",
+                                             "Zebra",
+                                             "zebra",
+                                             "banana",
+                                             "&Aring;ngstr&ouml;m"};
+    std::string index = "<UL>\n";
+    for (int i = 0; i < 6000; ++i) {
+        const int k = (i * 7919) % 3000;
+        const std::string name = std::string(kWords[k % 6]) + " " + std::to_string(k / 6);
+        index += "<LI> <OBJECT type=\"text/sitemap\">\n<param name=\"Name\" value=\"" + name + "\">\n";
+        index += "<param name=\"Name\" value=\"topic " + std::to_string(i) + "\">\n";
+        index += "<param name=\"Local\" value=\"t/" + std::to_string(i % 700) + ".htm\">\n";
+        if (k % 11 == 0)
+            index += "<param name=\"See Also\" value=\"apple " + std::to_string(k % 50) + "\">\n";
+        index += "</OBJECT>\n";
+        if (k % 5 == 0) {
+            index += "<UL>\n";
+            for (int sub = 0; sub < 3; ++sub) {
+                index += "<LI> <OBJECT type=\"text/sitemap\">\n<param name=\"Name\" value=\"part " +
+                         std::to_string((sub * 7 + i) % 4) + "\">\n<param name=\"Local\" value=\"s/" +
+                         std::to_string(i) + ".htm\">\n</OBJECT>\n";
+            }
+            index += "</UL>\n";
+        }
+    }
+    return index + "</UL>\n";
+}
+
+std::string PageWithBudget(const std::string &index, bool indexOrder, std::size_t budget) {
+    const BytesSource source(index);
+    Html5Options options;
+    options.indexPath = "shuffled.hhk";
+    options.indexOrder = indexOrder;
+    options.recordsBudget = budget;
+    StringSink page;
+    ConvertSitemapHtml5(source, options, page);
+    return page.text;
+}
+
+TEST(Html5Page, SameBytesWhetherRecordsStayInMemoryOrGoToScratchRuns) {
+    const std::string index = ShuffledIndex();
+    for (const bool indexOrder : {false, true}) {
+        const std::string held = PageWithBudget(index, indexOrder, SortedRecords::kDefaultBudget);
+        EXPECT_EQ(PageWithBudget(index, indexOrder, 4096), held) << indexOrder;
+        if (indexOrder) continue;
+        // Sorted and merged: each keyword once, with both its topics, before the next.
+        const std::size_t apple = held.find("<li id=\"apple-10\">");
+        ASSERT_NE(apple, std::string::npos);
+        EXPECT_EQ(held.find("<li id=\"apple-10-2\">"), std::string::npos);
+        EXPECT_LT(apple, held.find(">topic 1740<"));
+        EXPECT_LT(held.find(">topic 1740<"), held.find(">topic 4740<"));
+        EXPECT_LT(held.find(">topic 4740<"), held.find("<li id=\"apple-100\">"));  // 10 < 100 < 11
+        EXPECT_LT(held.find("<li id=\"apple-100\">"), held.find("<li id=\"apple-11\">"));
+        EXPECT_LT(held.find(">zebra 10<"), held.find(">Zebra 10<"));
     }
 }
 

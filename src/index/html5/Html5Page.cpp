@@ -642,7 +642,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     // Second reading: every keyword a record, in the order of the page.
     const Collation &collation = CollationFor(language ? *language : std::string());
     std::vector<bool> groupsUsed(collation.Groups().size());
-    SortedRecords records;
+    SortedRecords records(options.recordsBudget);
     std::uint64_t recordCount = 0;
     {
         KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlsoFound, groupsUsed);

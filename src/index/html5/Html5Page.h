@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "index/files/ByteSink.h"
+#include "index/html5/SortedRecords.h"
 #include "index/html5/TopicLabels.h"
 #include "index/page/Warnings.h"
 #include "index/sitemap/SitemapReader.h"
@@ -33,6 +34,8 @@ struct Html5Options {
     bool indexOrder = false;  // keep the index's order, merging only repeats in a row
     // Titles of topics, for telling apart links whose names do not (none known when empty).
     TopicTitleLookup topicTitles;
+    // What the keywords' records may take in memory before sorted runs go to a scratch file.
+    std::size_t recordsBudget = SortedRecords::kDefaultBudget;
 };
 
 // Throws UnknownEncodingError for an options.encoding the C library does not know, and OutputFileError
