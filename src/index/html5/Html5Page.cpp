@@ -105,6 +105,8 @@ private:
 // The first reading: the bytes as they are, before any encoding is chosen.
 class FirstReading final : public SitemapEntrySink {
 public:
+    explicit FirstReading(std::size_t seeAlsoBudget) : seeAlso(seeAlsoBudget) {}
+
     // Reads the bytes alone, which is all most indexes need (UTF-8, or an encoding declared or given,
     // and no See Also); false when the entries must be read too (the See Also names, or the text to
     // guess an encoding from), with a fresh FirstReading.
@@ -126,13 +128,15 @@ public:
     void OnEntry(const SitemapEntry &entry) override {
         Guess(entry.keyword);
         for (const SitemapTopic &topic : entry.topics) Guess(topic.title);
-        for (const std::string_view name : entry.seeAlso) seeAlso.emplace(name);
+        for (const std::string_view name : entry.seeAlso) seeAlso.Add(name, {});
     }
 
     HeaderHints hints;
     Utf8Check utf8Check;
     EncodingGuess guess;
-    std::unordered_set<std::string> seeAlso;  // as written, so that they can be decoded once chosen
+    // The names See Also gives, as written, so that they can be decoded once the encoding is chosen;
+    // sorted in bounded memory, so that each is decoded once.
+    SortedRecords seeAlso;
 
 private:
     void Guess(std::string_view text) {
@@ -212,12 +216,12 @@ Choice ChooseEncoding(FirstReading &first, const Html5Options &options, WarningS
 // Writes the keywords as their records come back in order, merging the records of one keyword.
 class PageBody {
 public:
-    PageBody(Output &out, IdAllocator &ids, std::unordered_map<std::string, std::string> &anchors,
-             const Collation &collation, const std::vector<std::string> &groupIds,
-             const Html5Options &options, std::string_view ownHelpFile)
+    PageBody(Output &out, IdAllocator &ids, SeeAlsoTargets &seeAlso, const Collation &collation,
+             const std::vector<std::string> &groupIds, const Html5Options &options,
+             std::string_view ownHelpFile)
         : out_(out),
           ids_(ids),
-          anchors_(anchors),
+          seeAlso_(seeAlso),
           collation_(collation),
           groupIds_(groupIds),
           groupPlaced_(groupIds.size()),
@@ -339,9 +343,8 @@ private:
 
         const std::string key = MatchKey(k.text);
         std::string id;
-        if (const auto anchor = anchors_.find(key); anchor != anchors_.end() && !anchor->second.empty()) {
-            id = std::move(anchor->second);
-            anchor->second.clear();
+        if (std::optional<std::string> anchor = seeAlso_.TakeAnchor(key)) {
+            id = std::move(*anchor);
         } else {
             id = KeywordId(level, k.text);
         }
@@ -395,10 +398,9 @@ private:
             for (const std::string &name : k.seeAlso) {
                 if (!first) out_(", ");
                 first = false;
-                const auto anchor = seeAlsoIds_.find(MatchKey(name));
-                if (anchor != seeAlsoIds_.end()) {
+                if (const std::optional<std::string> anchor = seeAlso_.IdOf(MatchKey(name))) {
                     out_("<a href=\"");
-                    out_.Escaped(FragmentHref(anchor->second), true);
+                    out_.Escaped(FragmentHref(*anchor), true);
                     out_("\">");
                     out_.Escaped(name);
                     out_("</a>");
@@ -457,16 +459,11 @@ private:
         out_("</li>\n");
     }
 
-public:
-    // The ids of the keywords See Also names lead to, kept as anchors_ hands them out.
-    std::unordered_map<std::string, std::string> seeAlsoIds_;
-
-private:
     static constexpr std::size_t kMostListed = 10000;
     static constexpr std::size_t kKeywordsPerList = 64;
     Output &out_;
     IdAllocator &ids_;
-    std::unordered_map<std::string, std::string> &anchors_;
+    SeeAlsoTargets &seeAlso_;
     const Collation &collation_;
     const std::vector<std::string> &groupIds_;
     std::vector<bool> groupPlaced_;
@@ -602,9 +599,11 @@ std::string GroupIdStem(const Collation::Group &group, std::size_t index) {
 void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options, ByteSink &sink,
                          WarningSink *warnings) {
     // First reading: encoding, language, cross-references.
-    auto reading = std::make_unique<FirstReading>();
+    // The See Also names sort in a quarter of the records' budget, before the records and beside them.
+    const std::size_t seeAlsoBudget = options.recordsBudget / 4;
+    auto reading = std::make_unique<FirstReading>(seeAlsoBudget);
     if (!reading->ReadBytesOnly(source, options.encoding.has_value())) {
-        reading = std::make_unique<FirstReading>();
+        reading = std::make_unique<FirstReading>(seeAlsoBudget);
         FirstReading &entries = *reading;
         TappedSource tapped(source, [&entries](std::string_view chunk) { entries.FeedRaw(chunk); });
         SitemapReader(entries).Read(tapped);
@@ -628,16 +627,17 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     if (!language && choice.declaredOrGuessed) language = LanguageOfEncoding(choice.codec->Name());
 
     ValueDecoder decoder(*choice.codec, entityBytes);
-    std::unordered_map<std::string, bool> seeAlsoFound;
-    std::vector<std::pair<std::string, std::string>> seeAlsoNames;  // key, text
-    for (const std::string &raw : first.seeAlso) {
-        std::string text = CollapseBlanks(decoder.Decode(raw));
-        std::string key = MatchKey(text);
-        if (seeAlsoFound.emplace(key, false).second)
-            seeAlsoNames.emplace_back(std::move(key), std::move(text));
+    SeeAlsoTargets seeAlso(seeAlsoBudget);
+    {
+        std::string last;
+        bool any = false;
+        first.seeAlso.Drain([&](std::string_view raw, std::string_view) {
+            if (any && raw == last) return;
+            any = true;
+            last.assign(raw);
+            seeAlso.AddName(MatchKey(CollapseBlanks(decoder.Decode(raw))));
+        });
     }
-    first.seeAlso.clear();
-    std::sort(seeAlsoNames.begin(), seeAlsoNames.end());
 
     // Second reading: every keyword a record, in the order of the page.
     const Collation &collation = CollationFor(language ? *language : std::string());
@@ -645,7 +645,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     SortedRecords records(options.recordsBudget);
     std::uint64_t recordCount = 0;
     {
-        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlsoFound, groupsUsed);
+        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlso, groupsUsed);
         SitemapReader reader(collector, warnings);
         reader.Read(source);
         collector.Finish();
@@ -662,21 +662,13 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
         groupIds[g] = ids.Allocate(GroupIdStem(group, g));
         bar.push_back({group.label, groupIds[g], group.kind});
     }
-    std::unordered_map<std::string, std::string> anchors;
-    std::unordered_map<std::string, std::string> seeAlsoIds;
-    for (const auto &[key, text] : seeAlsoNames) {
-        if (!seeAlsoFound[key]) continue;
-        std::string id = ids.Allocate(Slug(text));
-        anchors.emplace(key, id);
-        seeAlsoIds.emplace(key, std::move(id));
-    }
+    seeAlso.AllocateIds(ids);
 
     Output out(sink);
     WriteHead(out, PageTitle(options), language, bar, recordCount > 0);
     const std::string_view ownHelpFile =
         EndsWithChm(options.indexPath) ? options.indexPath : std::string_view();
-    PageBody body(out, ids, anchors, collation, groupIds, options, ownHelpFile);
-    body.seeAlsoIds_ = std::move(seeAlsoIds);
+    PageBody body(out, ids, seeAlso, collation, groupIds, options, ownHelpFile);
     records.Drain([&body](std::string_view key, std::string_view payload) { body.Take(key, payload); });
     body.Finish();
     out("</main>\n");

@@ -37,11 +37,10 @@ std::string_view KeywordPath(std::string_view key, bool indexOrder) {
 }
 
 KeywordCollector::KeywordCollector(ValueDecoder &decoder, const Collation &collation, bool indexOrder,
-                                   SortedRecords &records,
-                                   std::unordered_map<std::string, bool> &seeAlsoFound,
+                                   SortedRecords &records, SeeAlsoTargets &seeAlso,
                                    std::vector<bool> &groupsUsed)
     : decoder_(decoder),
-      seeAlsoFound_(seeAlsoFound),
+      seeAlso_(seeAlso),
       collation_(collation),
       indexOrder_(indexOrder),
       sorted_(records),
@@ -72,10 +71,7 @@ void KeywordCollector::OnEntry(const SitemapEntry &entry) {
         depth_ = level;
         record_.text.clear();
         AppendCollapsedBlanks(decoder_.Decode(entry.keyword), record_.text);
-        if (!seeAlsoFound_.empty()) {
-            const auto found = seeAlsoFound_.find(MatchKey(record_.text));
-            if (found != seeAlsoFound_.end()) found->second = true;
-        }
+        if (!seeAlso_.Empty()) seeAlso_.MarkFound(MatchKey(record_.text));
     }
     record_.target.reset();
     if (entry.target) record_.target.emplace(decoder_.Decode(*entry.target));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "index/html5/Collation.h"
+#include "index/html5/KeywordIds.h"
 #include "index/html5/KeywordRecords.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TextDecoding.h"
@@ -39,11 +40,10 @@ public:
     static constexpr std::size_t kBatchBytes = 256 * 1024;
     static constexpr std::size_t kBatchesInFlight = 4;
 
-    // seeAlsoFound's values become true for the names a keyword bears; groupsUsed (one for each of
+    // seeAlso hears of the names a keyword bears; groupsUsed (one for each of
     // collation's groups) for the groups of top-level keywords, once Finish has returned.
     KeywordCollector(ValueDecoder &decoder, const Collation &collation, bool indexOrder,
-                     SortedRecords &records, std::unordered_map<std::string, bool> &seeAlsoFound,
-                     std::vector<bool> &groupsUsed);
+                     SortedRecords &records, SeeAlsoTargets &seeAlso, std::vector<bool> &groupsUsed);
     ~KeywordCollector() override;
     KeywordCollector(const KeywordCollector &) = delete;
     KeywordCollector &operator=(const KeywordCollector &) = delete;
@@ -61,7 +61,7 @@ private:
 
     // The reading thread's side.
     ValueDecoder &decoder_;
-    std::unordered_map<std::string, bool> &seeAlsoFound_;
+    SeeAlsoTargets &seeAlso_;
     std::size_t depth_ = 0;
     KeywordRecord record_;
     std::string batch_;
