@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -116,6 +117,28 @@ TEST(Html5Page, SameBytesWhetherRecordsStayInMemoryOrGoToScratchRuns) {
         EXPECT_LT(held.find("<li id=\"apple-100\">"), held.find("<li id=\"apple-11\">"));
         EXPECT_LT(held.find(">zebra 10<"), held.find(">Zebra 10<"));
     }
+}
+
+TEST(Html5Page, KeywordsLongerThanTheCollatedHeadStayApartOrMergeByTheirWholeText) {
+    const std::string head(Collation::kCollatedBytes, 'a');
+    const auto object = [](const std::string &name, const std::string &topic) {
+        return "<LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + name +
+               "\"><param name=\"Name\" value=\"" + topic + "\"><param name=\"Local\" value=\"" + topic +
+               ".htm\"></OBJECT>\n";
+    };
+    const std::string index = "<UL>\n" + object("b", "tb") + object(head + "aaax", "ta1") +
+                              object(head + "aaay", "tb1") + object(head, "th") +
+                              object(head + "aaax", "ta2") + "</UL>\n";
+    const std::string page = PageWithBudget(index, false, SortedRecords::kDefaultBudget);
+    EXPECT_EQ(PageWithBudget(index, false, 4096), page);
+    const std::size_t h = page.find(">th<"), a1 = page.find(">ta1<"), a2 = page.find(">ta2<"),
+                      b1 = page.find(">tb1<"), b = page.find(">tb<");
+    ASSERT_NE(a2, std::string::npos);
+    EXPECT_LT(h, a1);  // the head alone first
+    EXPECT_LT(a1, a2);
+    EXPECT_EQ(page.substr(a1, a2 - a1).find("<li id="), std::string::npos);  // one keyword
+    EXPECT_TRUE(b1 < a1 || b1 > a2);
+    EXPECT_LT(std::max(a2, b1), b);
 }
 
 TEST(Collation, SortKeysCompareAsTheLanguageSortsAndNestUnderTheirParent) {

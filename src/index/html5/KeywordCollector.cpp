@@ -63,8 +63,8 @@ void KeywordCollector::Stop() {
     if (keyer_.joinable()) keyer_.join();
 }
 
-// An entry in a batch: whether it continues the last keyword, its level, its text, and its record
-// without level and group, which the keying thread adds.
+// An entry in a batch: whether it continues the last keyword, its level, and its record without level
+// and group, which the keying thread adds.
 void KeywordCollector::OnEntry(const SitemapEntry &entry) {
     if (!entry.continued) {
         const std::size_t level = std::clamp<std::size_t>(entry.level, 1, depth_ + 1);
@@ -93,8 +93,6 @@ void KeywordCollector::OnEntry(const SitemapEntry &entry) {
 
     batch_ += static_cast<char>(entry.continued ? 1 : 0);
     batch_ += static_cast<char>(depth_);
-    PutSize(batch_, record_.text.size());
-    batch_ += record_.text;
     const std::size_t sizeAt = batch_.size();
     PutSize(batch_, 0);
     EncodeRecordBody(record_, batch_);
@@ -163,8 +161,8 @@ void KeywordCollector::KeyBatch(std::string_view batch) {
         const bool continued = batch[0] != 0;
         const auto level = static_cast<std::uint32_t>(static_cast<unsigned char>(batch[1]));
         batch.remove_prefix(2);
-        const std::string_view text = TakeSized(batch);
         const std::string_view body = TakeSized(batch);
+        const std::string_view text = RecordBodyText(body);
         if (!continued) {
             level_ = level;
             group_ = 0;
@@ -190,10 +188,9 @@ void KeywordCollector::KeyBatch(std::string_view batch) {
             key_ += '\0';
             PutSequence(key_, sequence_++);
         }
-        payload_.clear();
-        EncodeRecordHead(level_, group_, payload_);
-        payload_.append(body);
-        sorted_.Add(key_, payload_);
+        head_.clear();
+        EncodeRecordHead(level_, group_, head_);
+        sorted_.Add(key_, head_, body);
     }
 }
 

@@ -87,7 +87,7 @@ private:
     std::uint32_t group_ = 0;
     std::uint64_t sequence_ = 0;
     std::string key_;
-    std::string payload_;
+    std::string head_;  // of the record: level and group
 };
 
 }  // namespace quorvel::html5

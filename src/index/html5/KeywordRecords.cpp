@@ -32,6 +32,12 @@ public:
         }
         return n;
     }
+    std::string_view View() {
+        const std::uint64_t size = Number();
+        const std::string_view text = bytes_.substr(at_, static_cast<std::size_t>(size));
+        at_ += text.size();
+        return text;
+    }
     void Text(std::string &out) {
         const std::uint64_t size = Number();
         out.assign(bytes_.substr(at_, static_cast<std::size_t>(size)));
@@ -67,6 +73,11 @@ void EncodeRecordBody(const KeywordRecord &record, std::string &out) {
     }
     PutNumber(out, record.seeAlso.size());
     for (const std::string &name : record.seeAlso) PutText(out, name);
+}
+
+std::string_view RecordBodyText(std::string_view body) {
+    Reader in(body);
+    return in.View();
 }
 
 void DecodeRecord(std::string_view bytes, KeywordRecord &record) {

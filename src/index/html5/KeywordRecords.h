@@ -29,6 +29,8 @@ void EncodeRecord(const KeywordRecord &record, std::string &out);
 // are known only later.
 void EncodeRecordHead(std::uint32_t level, std::uint32_t group, std::string &out);
 void EncodeRecordBody(const KeywordRecord &record, std::string &out);
+// The text of a record's body.
+std::string_view RecordBodyText(std::string_view body);
 // Reads what EncodeRecord wrote into record, reusing its storage.
 void DecodeRecord(std::string_view bytes, KeywordRecord &record);
 

@@ -116,10 +116,11 @@ SortedRecords::~SortedRecords() {
     if (scratch_ >= 0) ::close(scratch_);
 }
 
-void SortedRecords::Add(std::string_view key, std::string_view payload) {
+void SortedRecords::Add(std::string_view key, std::string_view payload, std::string_view morePayload) {
     // Half the budget fills while the other half is written.
     const std::size_t half = budget_ / 2;
-    const std::size_t cost = key.size() + payload.size() + sizeof(Held);
+    const std::size_t payloadSize = payload.size() + morePayload.size();
+    const std::size_t cost = key.size() + payloadSize + sizeof(Held);
     if (!filling_.held.empty() && filling_.Cost() + cost > half) {
         FinishSpill();
         std::swap(filling_, spilling_);
@@ -127,15 +128,16 @@ void SortedRecords::Add(std::string_view key, std::string_view payload) {
     }
     Batch &b = filling_;
     b.held.push_back({PrefixOf(key), b.arena.size(), static_cast<std::uint32_t>(key.size()),
-                      static_cast<std::uint32_t>(payload.size())});
+                      static_cast<std::uint32_t>(payloadSize)});
     // Doubling up to the half budget: a small index takes little, and while the arena moves the old
     // copy and the written part of the new one together are never more than that.
-    const std::size_t need = b.arena.size() + key.size() + payload.size();
+    const std::size_t need = b.arena.size() + key.size() + payloadSize;
     if (b.arena.capacity() < need)
         b.arena.reserve(
             std::max(need, std::min(half, std::max<std::size_t>(2 * b.arena.capacity(), 64 * 1024))));
     b.arena.append(key);
     b.arena.append(payload);
+    b.arena.append(morePayload);
 }
 
 void SortedRecords::Sort(Batch &batch) {
@@ -192,7 +194,15 @@ void SortedRecords::WriteRun(const Batch &batch) {
     for (const Held &h : batch.held) {
         PutU32(block, h.keySize);
         PutU32(block, h.payloadSize);
-        block.append(batch.arena, h.at, std::size_t{h.keySize} + h.payloadSize);
+        const std::string_view record(batch.arena.data() + h.at, std::size_t{h.keySize} + h.payloadSize);
+        if (record.size() >= kWriteBlock) {
+            // A long record goes as it is, not copied.
+            flush();
+            if (WriteAllAt(scratch_, record, static_cast<off_t>(scratchSize_)) != 0) ScratchFailed();
+            scratchSize_ += record.size();
+            continue;
+        }
+        block.append(record);
         if (block.size() >= kWriteBlock) flush();
     }
     flush();

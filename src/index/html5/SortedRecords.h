@@ -29,7 +29,8 @@ public:
 
     // Keys compare as bytes (memcmp, then the shorter first); records with equal keys come back in
     // the order they were added. Throws OutputFileError when a run could not be written.
-    void Add(std::string_view key, std::string_view payload);
+    // The payload may come in two parts, which are kept as one.
+    void Add(std::string_view key, std::string_view payload, std::string_view morePayload = {});
 
     using Consumer = std::function<void(std::string_view key, std::string_view payload)>;
     // Hands every record over in key order, once; the views are valid during the call only.
