@@ -60,13 +60,8 @@ TEST(SortedRecords, GivesKeyOrderKeepingAddedOrderOfEqualKeysInMemoryOrSpilled) 
 // too), See Also and accents: more than a batch of records for the keying thread, many runs for a
 // budget of a few kilobytes.
 std::string ShuffledIndex() {
-    static constexpr const char *kWords[] = {"apple",
-                                             "\xC3\xA9"
-                                             "clair",
-                                             "Zebra",
-                                             "zebra",
-                                             "banana",
-                                             "&Aring;ngstr&ouml;m"};
+    static constexpr const char *kWords[] = {"apple", "&eacute;clair", "Zebra",
+                                             "zebra", "banana",        "\xC3\x85ngstr&ouml;m"};
     std::string index = "<UL>\n";
     for (int i = 0; i < 6000; ++i) {
         const int k = (i * 7919) % 3000;
