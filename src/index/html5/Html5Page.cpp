@@ -4,7 +4,6 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
