@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -11,12 +12,15 @@
 
 #include "RunHhk2Html.h"
 #include "TempFolder.h"
+#include "index/files/ByteSink.h"
 #include "index/html5/Collation.h"
+#include "index/html5/Html5Page.h"
 #include "index/html5/KeywordRecords.h"
 #include "index/html5/PageAssets.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TopicLabels.h"
 #include "index/html5/WebLink.h"
+#include "index/source/IndexSource.h"
 
 namespace quorvel::html5 {
 namespace {
@@ -50,6 +54,86 @@ TEST(SortedRecords, GivesKeyOrderKeepingAddedOrderOfEqualKeysInMemoryOrSpilled) 
             ASSERT_LT(std::stoi(held[i - 1].second), std::stoi(held[i].second));
         }
     }
+}
+
+// A few thousand keywords in no order, each twice with its own topic, some with sub-keywords (repeated
+// too), See Also and accents: more than a batch of records for the keying thread, many runs for a
+// budget of a few kilobytes.
+std::string ShuffledIndex() {
+    static constexpr const char *kWords[] = {"apple", "&eacute;clair", "Zebra",
+                                             "zebra", "banana",        "\xC3\x85ngstr&ouml;m"};
+    std::string index = "<UL>\n";
+    for (int i = 0; i < 6000; ++i) {
+        const int k = (i * 7919) % 3000;
+        const std::string name = std::string(kWords[k % 6]) + " " + std::to_string(k / 6);
+        index += "<LI> <OBJECT type=\"text/sitemap\">\n<param name=\"Name\" value=\"" + name + "\">\n";
+        index += "<param name=\"Name\" value=\"topic " + std::to_string(i) + "\">\n";
+        index += "<param name=\"Local\" value=\"t/" + std::to_string(i % 700) + ".htm\">\n";
+        if (k % 11 == 0)
+            index += "<param name=\"See Also\" value=\"apple " + std::to_string(k % 50) + "\">\n";
+        index += "</OBJECT>\n";
+        if (k % 5 == 0) {
+            index += "<UL>\n";
+            for (int sub = 0; sub < 3; ++sub) {
+                index += "<LI> <OBJECT type=\"text/sitemap\">\n<param name=\"Name\" value=\"part " +
+                         std::to_string((sub * 7 + i) % 4) + "\">\n<param name=\"Local\" value=\"s/" +
+                         std::to_string(i) + ".htm\">\n</OBJECT>\n";
+            }
+            index += "</UL>\n";
+        }
+    }
+    return index + "</UL>\n";
+}
+
+std::string PageWithBudget(const std::string &index, bool indexOrder, std::size_t budget) {
+    const BytesSource source(index);
+    Html5Options options;
+    options.indexPath = "shuffled.hhk";
+    options.indexOrder = indexOrder;
+    options.recordsBudget = budget;
+    StringSink page;
+    ConvertSitemapHtml5(source, options, page);
+    return page.text;
+}
+
+TEST(Html5Page, SameBytesWhetherRecordsStayInMemoryOrGoToScratchRuns) {
+    const std::string index = ShuffledIndex();
+    for (const bool indexOrder : {false, true}) {
+        const std::string held = PageWithBudget(index, indexOrder, SortedRecords::kDefaultBudget);
+        EXPECT_EQ(PageWithBudget(index, indexOrder, 4096), held) << indexOrder;
+        if (indexOrder) continue;
+        // Sorted and merged: each keyword once, with both its topics, before the next.
+        const std::size_t apple = held.find("<li id=\"apple-10\">");
+        ASSERT_NE(apple, std::string::npos);
+        EXPECT_EQ(held.find("<li id=\"apple-10-2\">"), std::string::npos);
+        EXPECT_LT(apple, held.find(">topic 1740<"));
+        EXPECT_LT(held.find(">topic 1740<"), held.find(">topic 4740<"));
+        EXPECT_LT(held.find(">topic 4740<"), held.find("<li id=\"apple-100\">"));  // 10 < 100 < 11
+        EXPECT_LT(held.find("<li id=\"apple-100\">"), held.find("<li id=\"apple-11\">"));
+        EXPECT_LT(held.find(">zebra 10<"), held.find(">Zebra 10<"));
+    }
+}
+
+TEST(Html5Page, KeywordsLongerThanTheCollatedHeadStayApartOrMergeByTheirWholeText) {
+    const std::string head(Collation::kCollatedBytes, 'a');
+    const auto object = [](const std::string &name, const std::string &topic) {
+        return "<LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + name +
+               "\"><param name=\"Name\" value=\"" + topic + "\"><param name=\"Local\" value=\"" + topic +
+               ".htm\"></OBJECT>\n";
+    };
+    const std::string index = "<UL>\n" + object("b", "tb") + object(head + "aaax", "ta1") +
+                              object(head + "aaay", "tb1") + object(head, "th") +
+                              object(head + "aaax", "ta2") + "</UL>\n";
+    const std::string page = PageWithBudget(index, false, SortedRecords::kDefaultBudget);
+    EXPECT_EQ(PageWithBudget(index, false, 4096), page);
+    const std::size_t h = page.find(">th<"), a1 = page.find(">ta1<"), a2 = page.find(">ta2<"),
+                      b1 = page.find(">tb1<"), b = page.find(">tb<");
+    ASSERT_NE(a2, std::string::npos);
+    EXPECT_LT(h, a1);  // the head alone first
+    EXPECT_LT(a1, a2);
+    EXPECT_EQ(page.substr(a1, a2 - a1).find("<li id="), std::string::npos);  // one keyword
+    EXPECT_TRUE(b1 < a1 || b1 > a2);
+    EXPECT_LT(std::max(a2, b1), b);
 }
 
 TEST(Collation, SortKeysCompareAsTheLanguageSortsAndNestUnderTheirParent) {

@@ -1,9 +1,14 @@
 // The pieces of the web page: links, decoding, keys and ids, header hints, and the converter's options.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "RunHhk2Html.h"
 #include "index/html5/HeaderHints.h"
 #include "index/html5/KeywordIds.h"
+#include "index/html5/KeywordRecords.h"
 #include "index/html5/TextDecoding.h"
 #include "index/html5/TopicLabels.h"
 #include "index/html5/WebLink.h"
@@ -178,6 +183,54 @@ TEST(KeywordIds, KeysIgnoreCaseAndBlanksIdsAreReadableAndUnique) {
     EXPECT_EQ(ids.Allocate("x-2"), "x-2");
     EXPECT_EQ(ids.Allocate("x"), "x-3");
     EXPECT_EQ(ids.Allocate("x"), "x-4");
+}
+
+TEST(KeywordIds, FingerprintSetKeepsEveryMemberAsItGrows) {
+    FingerprintSet set;
+    for (std::uint64_t i = 0; i < 100000; ++i) ASSERT_TRUE(set.Insert(Fingerprint(std::to_string(i)))) << i;
+    EXPECT_TRUE(set.Insert(0));
+    EXPECT_FALSE(set.Insert(1));  // 0 is kept as 1
+    for (std::uint64_t i = 0; i < 100000; ++i) ASSERT_FALSE(set.Insert(Fingerprint(std::to_string(i)))) << i;
+    for (std::uint64_t i = 100000; i < 101000; ++i)
+        EXPECT_FALSE(set.Contains(Fingerprint(std::to_string(i))));
+}
+
+TEST(KeywordRecords, CollapseBlanksRunsThemTogetherAndTrims) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"plain words as most are", "plain words as most are"},
+        {"  two  spaces ", "two spaces"},
+        {"\ttab\r\nand\fbreaks\n", "tab and breaks"},
+        {"no\xC2\xA0"
+         "break",
+         "no break"},
+        {"\xC2\xA9 kept", "\xC2\xA9 kept"},  // C2 of another character
+        {"end\xC2", "end\xC2"},
+    };
+    for (const auto &[text, collapsed] : cases) {
+        EXPECT_EQ(CollapseBlanks(text), collapsed) << text;
+        std::string appended = "x";
+        AppendCollapsedBlanks(text, appended);
+        EXPECT_EQ(appended, "x" + collapsed) << text;
+    }
+}
+
+TEST(ValueDecoder, FindsWhatNeedsDecodingAtEveryPlaceOfALongValue) {
+    const Codec utf8("utf-8");
+    for (std::size_t at = 0; at < 20; ++at) {
+        for (const auto &[special, decoded] :
+             std::initializer_list<std::pair<std::string, std::string>>{{"&amp;", "&"},
+                                                                        {"\x7F", "\xEF\xBF\xBD"},
+                                                                        {"\x1F", "\xEF\xBF\xBD"},
+                                                                        {"\xC3\xA9", "\xC3\xA9"}}) {
+            ValueDecoder decoder(utf8, nullptr);
+            const std::string text(20, 'a');
+            EXPECT_EQ(decoder.Decode(text.substr(0, at) + special + text.substr(at)),
+                      text.substr(0, at) + decoded + text.substr(at))
+                << at << " " << special;
+        }
+    }
 }
 
 TEST(HeaderHints, ReadsCharsetAndLanguageFromTheHeaderOnly) {

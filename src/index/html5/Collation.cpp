@@ -120,7 +120,29 @@ Collation::Collation(std::string_view tag) : icu_(std::make_unique<Icu>()) {
 
 Collation::~Collation() = default;
 
+namespace {
+
+// The text up to limit bytes, not cutting a character.
+std::string_view Head(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+}  // namespace
+
 void Collation::AppendSortKey(std::string_view text, std::string &key) const {
+    if (text.size() > kCollatedBytes) {
+        // The head's key, then a fingerprint of the whole in bytes 1 to 0x80, so that a longer text
+        // sorts after its head alone and two long texts are one keyword only when they are the same.
+        AppendSortKey(Head(text, kCollatedBytes), key);
+        key.pop_back();
+        std::uint64_t print = Fingerprint(text);
+        for (int i = 0; i < 10; ++i, print >>= 7) key += static_cast<char>(1 + (print & 0x7F));
+        key += '\0';
+        return;
+    }
     int32_t length = 0;
     const UChar *utf16 = icu_->Utf16(text, length);
     const std::size_t at = key.size();
@@ -138,8 +160,10 @@ void Collation::AppendSortKey(std::string_view text, std::string &key) const {
 }
 
 std::uint32_t Collation::GroupOf(std::string_view text) const {
+    // The first characters decide; a long keyword is not converted whole.
+    constexpr std::size_t kGroupedBytes = 256;
     int32_t length = 0;
-    const UChar *utf16 = icu_->Utf16(text, length);
+    const UChar *utf16 = icu_->Utf16(Head(text, kGroupedBytes), length);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t bucket = icu_->index->getBucketIndex(icu::UnicodeString(false, utf16, length), status);
     if (U_FAILURE(status) || bucket < 0) return 0;

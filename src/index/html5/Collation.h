@@ -23,8 +23,12 @@ public:
 
     // Appends the sort key of text (UTF-8), ending in its 0 byte and holding no other 0. Keys compare
     // with memcmp as their texts collate; only canonically equivalent texts have equal keys, as the
-    // keys are taken at the identical level.
+    // keys are taken at the identical level. A text longer than kCollatedBytes collates by its first
+    // kCollatedBytes (whole characters), then by a fingerprint of the whole, so that its key, and the
+    // memory that makes it, stay small: only keywords alike in all those bytes sort otherwise than
+    // their language has them, and equal keys still mean the same text.
     void AppendSortKey(std::string_view text, std::string &key) const;
+    static constexpr std::size_t kCollatedBytes = 4096;
 
     struct Group {
         enum class Kind : std::uint8_t { Symbols, Digits, Letter, Other };

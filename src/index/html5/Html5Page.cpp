@@ -4,7 +4,6 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "index/html5/EncodingChoice.h"
 #include "index/html5/EncodingGuess.h"
 #include "index/html5/HeaderHints.h"
+#include "index/html5/KeywordCollector.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/KeywordRecords.h"
 #include "index/html5/PageAssets.h"
@@ -40,6 +40,7 @@ public:
         std::size_t start = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
+            if (!kMayEscape[static_cast<unsigned char>(c)]) continue;
             const char *reference = c == '&'                  ? "&amp;"
                                     : c == '<'                ? "&lt;"
                                     : c == '>'                ? "&gt;"
@@ -55,6 +56,11 @@ public:
     void Flush() { block_.Flush(); }
 
 private:
+    static constexpr std::array<bool, 256> kMayEscape = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
     BlockWriter block_;
 };
 
@@ -71,9 +77,44 @@ std::string FragmentHref(std::string_view id) {
     return href ? std::move(*href) : fragment;
 }
 
+// Whether the bytes hold "also" in any case, as every See Also parameter does; across the pieces given.
+class AlsoScan {
+public:
+    void Feed(std::string_view bytes) {
+        for (const char c : bytes) {
+            window_ = (window_ << 8) | (static_cast<unsigned char>(c) | 0x20u);
+            if (window_ == kAlso) {
+                found_ = true;
+                return;
+            }
+        }
+    }
+    bool Found() const { return found_; }
+
+private:
+    static constexpr std::uint32_t kAlso = 0x616C736Fu;  // "also"
+    std::uint32_t window_ = 0;
+    bool found_ = false;
+};
+
 // The first reading: the bytes as they are, before any encoding is chosen.
 class FirstReading final : public SitemapEntrySink {
 public:
+    explicit FirstReading(std::size_t seeAlsoBudget) : seeAlso(seeAlsoBudget) {}
+
+    // Reads the bytes alone, which is all most indexes need (UTF-8, or an encoding declared or given,
+    // and no See Also); false when the entries must be read too (the See Also names, or the text to
+    // guess an encoding from), with a fresh FirstReading.
+    bool ReadBytesOnly(const IndexSource &source, bool encodingGiven) {
+        AlsoScan also;
+        source.Read([&](std::string_view chunk) {
+            FeedRaw(chunk);
+            also.Feed(chunk);
+            return !also.Found();
+        });
+        return !also.Found() && (encodingGiven || utf8Check.Valid() || hints.Charset());
+    }
+
     void FeedRaw(std::string_view bytes) {
         if (!hints.Done()) hints.Feed(bytes);
         utf8Check.Feed(bytes);
@@ -82,13 +123,15 @@ public:
     void OnEntry(const SitemapEntry &entry) override {
         Guess(entry.keyword);
         for (const SitemapTopic &topic : entry.topics) Guess(topic.title);
-        for (const std::string_view name : entry.seeAlso) seeAlso.emplace(name);
+        for (const std::string_view name : entry.seeAlso) seeAlso.Add(name, {});
     }
 
     HeaderHints hints;
     Utf8Check utf8Check;
     EncodingGuess guess;
-    std::unordered_set<std::string> seeAlso;  // as written, so that they can be decoded once chosen
+    // The names See Also gives, as written, so that they can be decoded once the encoding is chosen;
+    // sorted in bounded memory, so that each is decoded once.
+    SortedRecords seeAlso;
 
 private:
     void Guess(std::string_view text) {
@@ -98,105 +141,15 @@ private:
     }
 };
 
-void PutSequence(std::string &key, std::uint64_t sequence) {
-    for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((sequence >> shift) & 0xFF);
-}
-
-constexpr std::size_t kSequenceBytes = 8;
-
-// The second reading: each entry becomes a record whose key puts it in its place. Sorted, a keyword's
-// key is its parents' sort keys and its own (each ending in 0), then 0 and its number in the index:
-// records of one keyword come together in the index's order, each followed by its sub-keywords. In the
-// index's order the key is the number, then the keyword's texts.
-class KeywordCollector final : public SitemapEntrySink {
-public:
-    KeywordCollector(ValueDecoder &decoder, const Collation &collation, bool indexOrder,
-                     SortedRecords &records, std::unordered_map<std::string, bool> &seeAlsoFound,
-                     std::vector<bool> &groupsUsed)
-        : decoder_(decoder),
-          collation_(collation),
-          indexOrder_(indexOrder),
-          records_(records),
-          seeAlsoFound_(seeAlsoFound),
-          groupsUsed_(groupsUsed) {}
-
-    void OnEntry(const SitemapEntry &entry) override {
-        if (!entry.continued) {
-            const std::size_t level = std::clamp<std::size_t>(entry.level, 1, depth_ + 1);
-            depth_ = level;
-            record_.level = static_cast<std::uint32_t>(level);
-            record_.text = CollapseBlanks(decoder_.Decode(entry.keyword));
-            record_.group = 0;
-            if (level == 1) {
-                record_.group = collation_.GroupOf(record_.text);
-                groupsUsed_[record_.group] = true;
-            }
-            std::string &path = paths_[level];
-            path = paths_[level - 1];
-            if (indexOrder_) {
-                path += record_.text;
-                path += '\0';
-            } else {
-                collation_.AppendSortKey(record_.text, path);
-            }
-            if (!seeAlsoFound_.empty()) {
-                const auto found = seeAlsoFound_.find(MatchKey(record_.text));
-                if (found != seeAlsoFound_.end()) found->second = true;
-            }
-        }
-        record_.target.reset();
-        if (entry.target) record_.target = std::string(decoder_.Decode(*entry.target));
-        record_.topics.resize(entry.topics.size());
-        for (std::size_t i = 0; i < entry.topics.size(); ++i) {
-            record_.topics[i].title = CollapseBlanks(decoder_.Decode(entry.topics[i].title));
-            record_.topics[i].target.reset();
-            if (entry.topics[i].target)
-                record_.topics[i].target = std::string(decoder_.Decode(*entry.topics[i].target));
-        }
-        record_.seeAlso.clear();
-        for (const std::string_view name : entry.seeAlso)
-            record_.seeAlso.push_back(CollapseBlanks(decoder_.Decode(name)));
-
-        key_.clear();
-        if (indexOrder_) {
-            PutSequence(key_, sequence_++);
-            key_ += paths_[depth_];
-        } else {
-            key_ = paths_[depth_];
-            key_ += '\0';
-            PutSequence(key_, sequence_++);
-        }
-        payload_.clear();
-        EncodeRecord(record_, payload_);
-        records_.Add(key_, payload_);
-    }
-
-    std::uint64_t Records() const { return sequence_; }
-
-private:
-    ValueDecoder &decoder_;
-    const Collation &collation_;
-    bool indexOrder_;
-    SortedRecords &records_;
-    std::unordered_map<std::string, bool> &seeAlsoFound_;
-    std::vector<bool> &groupsUsed_;
-    std::size_t depth_ = 0;
-    std::array<std::string, kDeepestLevel + 2> paths_;
-    KeywordRecord record_;
-    std::string key_;
-    std::string payload_;
-    std::uint64_t sequence_ = 0;
-};
-
 // Writes the keywords as their records come back in order, merging the records of one keyword.
 class PageBody {
 public:
-    PageBody(Output &out, IdAllocator &ids, std::unordered_map<std::string, std::string> &anchors,
-             const Collation &collation, const std::vector<std::string> &groupIds,
-             const Html5Options &options, std::string_view ownHelpFile)
+    PageBody(Output &out, IdAllocator &ids, SeeAlsoTargets &seeAlso, const Collation &collation,
+             const std::vector<std::string> &groupIds, const Html5Options &options,
+             std::string_view ownHelpFile)
         : out_(out),
           ids_(ids),
-          anchors_(anchors),
+          seeAlso_(seeAlso),
           collation_(collation),
           groupIds_(groupIds),
           groupPlaced_(groupIds.size()),
@@ -204,8 +157,7 @@ public:
           ownHelpFile_(ownHelpFile) {}
 
     void Take(std::string_view key, std::string_view payload) {
-        const std::string_view path =
-            options_.indexOrder ? key.substr(kSequenceBytes) : key.substr(0, key.size() - kSequenceBytes - 1);
+        const std::string_view path = KeywordPath(key, options_.indexOrder);
         DecodeRecord(payload, incoming_);
         if (pending_ && path == pendingPath_) {
             Merge();
@@ -319,9 +271,8 @@ private:
 
         const std::string key = MatchKey(k.text);
         std::string id;
-        if (const auto anchor = anchors_.find(key); anchor != anchors_.end() && !anchor->second.empty()) {
-            id = std::move(anchor->second);
-            anchor->second.clear();
+        if (std::optional<std::string> anchor = seeAlso_.TakeAnchor(key)) {
+            id = std::move(*anchor);
         } else {
             id = KeywordId(level, k.text);
         }
@@ -375,10 +326,9 @@ private:
             for (const std::string &name : k.seeAlso) {
                 if (!first) out_(", ");
                 first = false;
-                const auto anchor = seeAlsoIds_.find(MatchKey(name));
-                if (anchor != seeAlsoIds_.end()) {
+                if (const std::optional<std::string> anchor = seeAlso_.IdOf(MatchKey(name))) {
                     out_("<a href=\"");
-                    out_.Escaped(FragmentHref(anchor->second), true);
+                    out_.Escaped(FragmentHref(*anchor), true);
                     out_("\">");
                     out_.Escaped(name);
                     out_("</a>");
@@ -437,16 +387,11 @@ private:
         out_("</li>\n");
     }
 
-public:
-    // The ids of the keywords See Also names lead to, kept as anchors_ hands them out.
-    std::unordered_map<std::string, std::string> seeAlsoIds_;
-
-private:
     static constexpr std::size_t kMostListed = 10000;
     static constexpr std::size_t kKeywordsPerList = 64;
     Output &out_;
     IdAllocator &ids_;
-    std::unordered_map<std::string, std::string> &anchors_;
+    SeeAlsoTargets &seeAlso_;
     const Collation &collation_;
     const std::vector<std::string> &groupIds_;
     std::vector<bool> groupPlaced_;
@@ -582,11 +527,16 @@ std::string GroupIdStem(const Collation::Group &group, std::size_t index) {
 void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options, ByteSink &sink,
                          WarningSink *warnings) {
     // First reading: encoding, language, cross-references.
-    FirstReading first;
-    {
-        TappedSource tapped(source, [&first](std::string_view chunk) { first.FeedRaw(chunk); });
-        SitemapReader(first).Read(tapped);
+    // The See Also names sort in a quarter of the records' budget, before the records and beside them.
+    const std::size_t seeAlsoBudget = options.recordsBudget / 4;
+    auto reading = std::make_unique<FirstReading>(seeAlsoBudget);
+    if (!reading->ReadBytesOnly(source, options.encoding.has_value())) {
+        reading = std::make_unique<FirstReading>(seeAlsoBudget);
+        FirstReading &entries = *reading;
+        TappedSource tapped(source, [&entries](std::string_view chunk) { entries.FeedRaw(chunk); });
+        SitemapReader(entries).Read(tapped);
     }
+    FirstReading &first = *reading;
     // The reader may read again from a point of recovery; the check must have seen each byte once. A
     // second reading of the same bytes can only make the check stricter, never let invalid bytes pass.
     const EncodingChoice choice = ChooseEncoding({options.encoding, first.utf8Check.Valid(),
@@ -607,26 +557,28 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     if (!language && choice.declaredOrGuessed) language = LanguageOfEncoding(choice.codec->Name());
 
     ValueDecoder decoder(*choice.codec, entityBytes);
-    std::unordered_map<std::string, bool> seeAlsoFound;
-    std::vector<std::pair<std::string, std::string>> seeAlsoNames;  // key, text
-    for (const std::string &raw : first.seeAlso) {
-        std::string text = CollapseBlanks(decoder.Decode(raw));
-        std::string key = MatchKey(text);
-        if (seeAlsoFound.emplace(key, false).second)
-            seeAlsoNames.emplace_back(std::move(key), std::move(text));
+    SeeAlsoTargets seeAlso(seeAlsoBudget);
+    {
+        std::string last;
+        bool any = false;
+        first.seeAlso.Drain([&](std::string_view raw, std::string_view) {
+            if (any && raw == last) return;
+            any = true;
+            last.assign(raw);
+            seeAlso.AddName(MatchKey(CollapseBlanks(decoder.Decode(raw))));
+        });
     }
-    first.seeAlso.clear();
-    std::sort(seeAlsoNames.begin(), seeAlsoNames.end());
 
     // Second reading: every keyword a record, in the order of the page.
     const Collation &collation = CollationFor(language ? *language : std::string());
     std::vector<bool> groupsUsed(collation.Groups().size());
-    SortedRecords records;
+    SortedRecords records(options.recordsBudget);
     std::uint64_t recordCount = 0;
     {
-        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlsoFound, groupsUsed);
+        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlso, groupsUsed);
         SitemapReader reader(collector, warnings);
         reader.Read(source);
+        collector.Finish();
         recordCount = collector.Records();
     }
 
@@ -640,21 +592,13 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
         groupIds[g] = ids.Allocate(GroupIdStem(group, g));
         bar.push_back({group.label, groupIds[g], group.kind});
     }
-    std::unordered_map<std::string, std::string> anchors;
-    std::unordered_map<std::string, std::string> seeAlsoIds;
-    for (const auto &[key, text] : seeAlsoNames) {
-        if (!seeAlsoFound[key]) continue;
-        std::string id = ids.Allocate(Slug(text));
-        anchors.emplace(key, id);
-        seeAlsoIds.emplace(key, std::move(id));
-    }
+    seeAlso.AllocateIds(ids);
 
     Output out(sink);
     WriteHead(out, PageTitle(options), language, bar, recordCount > 0);
     const std::string_view ownHelpFile =
         EndsWithChm(options.indexPath) ? options.indexPath : std::string_view();
-    PageBody body(out, ids, anchors, collation, groupIds, options, ownHelpFile);
-    body.seeAlsoIds_ = std::move(seeAlsoIds);
+    PageBody body(out, ids, seeAlso, collation, groupIds, options, ownHelpFile);
     records.Drain([&body](std::string_view key, std::string_view payload) { body.Take(key, payload); });
     body.Finish();
     out("</main>\n");

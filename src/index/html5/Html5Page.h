@@ -8,6 +8,12 @@
 // what the header declares or its text suggests, and the names See Also references give. The second
 // turns every keyword into a record, sorted in bounded memory (SortedRecords), and the page is written
 // as the sorted records come back, keywords with the same text merged as they meet.
+//
+// Memory, whatever the size of the index: the records take at most recordsBudget (32 MiB; sorted runs
+// beyond it go to an unnamed scratch file, read back through buffers of an eighth of it); the See Also
+// names a quarter of it, in each reading; each distinct See Also name 32 bytes, each top-level
+// keyword's id 16 (ids of sub-keywords are not kept); records on their way to the keying thread
+// about 1.5 MiB. A keyword longer than 4 KiB sorts by its first 4 KiB (Collation::AppendSortKey).
 #pragma once
 
 #include <optional>
@@ -15,6 +21,7 @@
 #include <string_view>
 
 #include "index/files/ByteSink.h"
+#include "index/html5/SortedRecords.h"
 #include "index/html5/TopicLabels.h"
 #include "index/page/Warnings.h"
 #include "index/sitemap/SitemapReader.h"
@@ -36,6 +43,8 @@ struct Html5Options {
     // The code page of the compiled help file the index comes from, for text that is neither UTF-8 nor
     // declared.
     std::optional<std::string> helpEncoding = std::nullopt;
+    // What the keywords' records may take in memory before sorted runs go to a scratch file.
+    std::size_t recordsBudget = SortedRecords::kDefaultBudget;
 };
 
 // Throws UnknownEncodingError for an options.encoding the C library does not know, and OutputFileError

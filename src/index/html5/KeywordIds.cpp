@@ -55,7 +55,8 @@ std::string MatchKey(std::string_view text) {
     key.reserve(text.size());
     bool blank = false;
     for (std::size_t at = 0; at < text.size();) {
-        const char32_t c = NextUtf8Code(text, at);
+        const auto b = static_cast<unsigned char>(text[at]);
+        const char32_t c = b < 0x80 ? (++at, b) : NextUtf8Code(text, at);
         if (IsBlank(c)) {
             blank = !key.empty();
             continue;
@@ -63,7 +64,7 @@ std::string MatchKey(std::string_view text) {
         if (blank) key += ' ';
         blank = false;
         if (c < 0x80)
-            key += static_cast<char>(Lower(c));
+            key += AsciiLower(static_cast<char>(c));
         else
             AppendUtf8(Lower(c), key);
     }
@@ -75,15 +76,16 @@ std::string Slug(std::string_view text) {
     std::string slug;
     bool gap = false;
     for (std::size_t at = 0; at < text.size() && slug.size() < kLongest;) {
-        const char32_t c = NextUtf8Code(text, at);
-        if (!IsLetterOrDigit(c)) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        const char32_t c = b < 0x80 ? (++at, b) : NextUtf8Code(text, at);
+        if (c < 0x80 ? !IsAsciiAlnum(static_cast<char>(c)) : !IsLetterOrDigit(c)) {
             gap = !slug.empty();
             continue;
         }
         if (gap) slug += '-';
         gap = false;
         if (c < 0x80)
-            slug += static_cast<char>(Lower(c));
+            slug += AsciiLower(static_cast<char>(c));
         else
             AppendUtf8(Lower(c), slug);
     }
@@ -113,19 +115,24 @@ std::uint64_t Fingerprint(std::string_view text) {
     return hash;
 }
 
+std::size_t FingerprintSet::SlotOf(std::uint64_t fingerprint) const {
+    // The fingerprint's top half scaled to the table (of fewer than 2^32 slots): any size works, so the
+    // table can grow by half.
+    return static_cast<std::size_t>(((fingerprint >> 32) * slots_.size()) >> 32);
+}
+
 bool FingerprintSet::Insert(std::uint64_t fingerprint) {
     if (fingerprint == 0) fingerprint = 1;
-    if (2 * (size_ + 1) > slots_.size()) {
+    if (4 * (size_ + 1) > 3 * slots_.size()) {
         std::vector<std::uint64_t> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);
+        slots_.assign(old.empty() ? 1024 : old.size() + old.size() / 2, 0);
         size_ = 0;
         for (const std::uint64_t member : old) {
             if (member != 0) Insert(member);
         }
     }
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = SlotOf(fingerprint);; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
         if (slots_[slot] == fingerprint) return false;
         if (slots_[slot] == 0) {
             slots_[slot] = fingerprint;
@@ -138,8 +145,7 @@ bool FingerprintSet::Insert(std::uint64_t fingerprint) {
 bool FingerprintSet::Contains(std::uint64_t fingerprint) const {
     if (fingerprint == 0) fingerprint = 1;
     if (slots_.empty()) return false;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = SlotOf(fingerprint);; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
         if (slots_[slot] == fingerprint) return true;
         if (slots_[slot] == 0) return false;
     }
@@ -156,6 +162,100 @@ std::string IdAllocator::Allocate(std::string_view slug) {
         id += std::to_string(next->second++);
         if (used_.Insert(Fingerprint(id))) return id;
     }
+}
+
+namespace {
+
+// A second 64 bits for a 128-bit hash: FNV-1a from another start, mixed otherwise.
+std::uint64_t SecondFingerprint(std::string_view text) {
+    std::uint64_t hash = 0x84222325CBF29CE4ULL;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    hash ^= hash >> 31;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    hash ^= hash >> 29;
+    return hash | 1;  // never 0, so that no key's hash is the empty slot's
+}
+
+}  // namespace
+
+SeeAlsoTargets::Slot &SeeAlsoTargets::Insert(std::uint64_t high, std::uint64_t low) {
+    if (4 * (size_ + 1) > 3 * slots_.size()) {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() + old.size() / 2, Slot{});
+        size_ = 0;
+        for (const Slot &member : old) {
+            if (member.low != 0) Insert(member.high, member.low) = member;
+        }
+    }
+    std::size_t slot = static_cast<std::size_t>(((high >> 32) * slots_.size()) >> 32);
+    for (;; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+        Slot &s = slots_[slot];
+        if (s.low == low && s.high == high) return s;
+        if (s.low == 0) {
+            s.high = high;
+            s.low = low;
+            ++size_;
+            return s;
+        }
+    }
+}
+
+SeeAlsoTargets::Slot *SeeAlsoTargets::Find(std::string_view key) {
+    if (slots_.empty()) return nullptr;
+    const std::uint64_t high = Fingerprint(key);
+    const std::uint64_t low = SecondFingerprint(key);
+    std::size_t slot = static_cast<std::size_t>(((high >> 32) * slots_.size()) >> 32);
+    for (;; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+        Slot &s = slots_[slot];
+        if (s.low == low && s.high == high) return &s;
+        if (s.low == 0) return nullptr;
+    }
+}
+
+void SeeAlsoTargets::AddName(std::string_view key) {
+    const std::size_t before = size_;
+    Insert(Fingerprint(key), SecondFingerprint(key));
+    if (size_ != before) keys_.Add(key, {});
+}
+
+void SeeAlsoTargets::MarkFound(std::string_view key) {
+    if (Slot *slot = Find(key); slot && slot->state == Slot::Named) slot->state = Slot::Found;
+}
+
+void SeeAlsoTargets::AllocateIds(IdAllocator &ids) {
+    keys_.Drain([&](std::string_view key, std::string_view) {
+        Slot *slot = Find(key);
+        if (!slot || slot->state != Slot::Found) return;
+        // Names with one key have one slug: the slug lowers case and drops blanks as the key does.
+        const std::string slug = Slug(key);
+        const std::string id = ids.Allocate(slug);
+        slot->suffix =
+            id.size() == slug.size() ? 0 : static_cast<std::uint32_t>(std::stoul(id.substr(slug.size() + 1)));
+        slot->state = Slot::Placed;
+    });
+}
+
+std::string SeeAlsoTargets::IdText(std::string_view key, const Slot &slot) const {
+    std::string id = Slug(key);
+    if (slot.suffix != 0) {
+        id += '-';
+        id += std::to_string(slot.suffix);
+    }
+    return id;
+}
+
+std::optional<std::string> SeeAlsoTargets::IdOf(std::string_view key) const {
+    const Slot *slot = Find(key);
+    if (!slot || (slot->state != Slot::Placed && slot->state != Slot::Anchored)) return std::nullopt;
+    return IdText(key, *slot);
+}
+
+std::optional<std::string> SeeAlsoTargets::TakeAnchor(std::string_view key) {
+    Slot *slot = Find(key);
+    if (!slot || slot->state != Slot::Placed) return std::nullopt;
+    slot->state = Slot::Anchored;
+    return IdText(key, *slot);
 }
 
 }  // namespace quorvel::html5

@@ -1,6 +1,7 @@
 #include "index/html5/KeywordRecords.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorvel::html5 {
 
@@ -31,6 +32,12 @@ public:
         }
         return n;
     }
+    std::string_view View() {
+        const std::uint64_t size = Number();
+        const std::string_view text = bytes_.substr(at_, static_cast<std::size_t>(size));
+        at_ += text.size();
+        return text;
+    }
     void Text(std::string &out) {
         const std::uint64_t size = Number();
         out.assign(bytes_.substr(at_, static_cast<std::size_t>(size)));
@@ -45,8 +52,16 @@ private:
 }  // namespace
 
 void EncodeRecord(const KeywordRecord &record, std::string &out) {
-    PutNumber(out, record.level);
-    PutNumber(out, record.group);
+    EncodeRecordHead(record.level, record.group, out);
+    EncodeRecordBody(record, out);
+}
+
+void EncodeRecordHead(std::uint32_t level, std::uint32_t group, std::string &out) {
+    PutNumber(out, level);
+    PutNumber(out, group);
+}
+
+void EncodeRecordBody(const KeywordRecord &record, std::string &out) {
     PutText(out, record.text);
     PutNumber(out, record.target ? 1 : 0);
     if (record.target) PutText(out, *record.target);
@@ -58,6 +73,11 @@ void EncodeRecord(const KeywordRecord &record, std::string &out) {
     }
     PutNumber(out, record.seeAlso.size());
     for (const std::string &name : record.seeAlso) PutText(out, name);
+}
+
+std::string_view RecordBodyText(std::string_view body) {
+    Reader in(body);
+    return in.View();
 }
 
 void DecodeRecord(std::string_view bytes, KeywordRecord &record) {
@@ -79,44 +99,56 @@ void DecodeRecord(std::string_view bytes, KeywordRecord &record) {
 
 namespace {
 
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-// Most texts have nothing to collapse: no blank at either end, no two in a row, only plain spaces.
-bool AlreadyCollapsed(std::string_view text) {
-    if (text.empty()) return true;
-    if (text.front() == ' ' || text.back() == ' ') return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ') {
-            if (text[i + 1] == ' ') return false;
-        } else if (IsBlankByte(c) || (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0')) {
-            return false;
-        }
-    }
-    return true;
-}
+// The first bytes of blanks: space, tab, line breaks, and C2 of a no-break space (C2 A0).
+constexpr std::array<bool, 256> kBlankStart = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f', '\xC2'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 
 }  // namespace
 
+void AppendCollapsedBlanks(std::string_view text, std::string &out) {
+    // Most texts have nothing to collapse: no blank at either end, no two in a row, only plain spaces.
+    if (text.empty()) return;
+    if (text.front() != ' ' && text.back() != ' ') {
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (kBlankStart[c] && (c != ' ' || text[i + 1] == ' ')) break;
+        }
+        if (i == text.size()) {
+            out.append(text);
+            return;
+        }
+    }
+    const std::size_t start = out.size();
+    bool blank = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = i;
+        while (end < text.size() && !kBlankStart[static_cast<unsigned char>(text[end])]) ++end;
+        if (end == i) {
+            // A blank, or a C2 that starts some other character.
+            const bool nbsp = text[i] == '\xC2';
+            if (!nbsp || (i + 1 < text.size() && text[i + 1] == '\xA0')) {
+                blank = true;
+                i += nbsp ? 2 : 1;
+                continue;
+            }
+            ++end;
+        }
+        if (blank && out.size() > start) out += ' ';
+        blank = false;
+        out.append(text.data() + i, end - i);
+        i = end;
+    }
+}
+
 std::string CollapseBlanks(std::string_view text) {
-    if (AlreadyCollapsed(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    bool blank = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool nbsp = c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0';
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || nbsp) {
-            blank = !out.empty();
-            i += nbsp ? 1 : 0;
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    }
+    AppendCollapsedBlanks(text, out);
     return out;
 }
 

@@ -25,11 +25,19 @@ struct KeywordRecord {
 };
 
 void EncodeRecord(const KeywordRecord &record, std::string &out);
+// EncodeRecord in two parts, the level and group, then the rest, for a record whose level and group
+// are known only later.
+void EncodeRecordHead(std::uint32_t level, std::uint32_t group, std::string &out);
+void EncodeRecordBody(const KeywordRecord &record, std::string &out);
+// The text of a record's body.
+std::string_view RecordBodyText(std::string_view body);
 // Reads what EncodeRecord wrote into record, reusing its storage.
 void DecodeRecord(std::string_view bytes, KeywordRecord &record);
 
 // The text with blanks (space, tab, line breaks, no-break space) run together into one space and
 // trimmed: keywords that differ only so are one keyword.
 std::string CollapseBlanks(std::string_view text);
+// The same appended to out, which keeps its storage from one text to the next.
+void AppendCollapsedBlanks(std::string_view text, std::string &out);
 
 }  // namespace quorvel::html5

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <queue>
 
 #include "index/files/OutputFile.h"
@@ -15,10 +16,22 @@ namespace quorvel::html5 {
 
 namespace {
 
+constexpr std::size_t kPrefixBytes = 8;
+constexpr std::size_t kWriteBlock = 1u << 20;
+
 int CompareBytes(std::string_view a, std::string_view b) {
     const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
     if (c != 0) return c;
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+std::uint64_t PrefixOf(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < kPrefixBytes; ++i) {
+        prefix <<= 8;
+        if (i < key.size()) prefix |= static_cast<unsigned char>(key[i]);
+    }
+    return prefix;
 }
 
 void PutU32(std::string &out, std::uint32_t v) {
@@ -35,14 +48,28 @@ std::uint32_t GetU32(const char *p) {
     throw OutputFileError("scratch file", std::strerror(errno));
 }
 
+// One sorted sequence of records being merged: a run in the scratch file, or the last records, which
+// stay in memory.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    // Moves to the next record; false at the end.
+    virtual bool Next() = 0;
+    std::string_view Key() const { return key_; }
+    std::string_view Payload() const { return payload_; }
+
+protected:
+    std::string_view key_;
+    std::string_view payload_;
+};
+
 // Reads one run back in pieces of a fixed size.
-class RunReader {
+class RunReader final : public Cursor {
 public:
     RunReader(int fd, std::uint64_t at, std::uint64_t size, std::size_t buffer)
         : fd_(fd), at_(at), end_(at + size), capacity_(buffer) {}
 
-    // Moves to the next record; false at the end of the run.
-    bool Next() {
+    bool Next() override {
         if (!Fill(8)) return false;
         const std::uint32_t keySize = GetU32(buffer_.data() + start_);
         const std::uint32_t payloadSize = GetU32(buffer_.data() + start_ + 4);
@@ -52,8 +79,6 @@ public:
         start_ += 8 + std::size_t{keySize} + payloadSize;
         return true;
     }
-    std::string_view Key() const { return key_; }
-    std::string_view Payload() const { return payload_; }
 
 private:
     // Makes sure `need` bytes from start_ are in the buffer; false when the run has ended.
@@ -82,99 +107,162 @@ private:
     std::size_t capacity_;
     std::string buffer_;
     std::size_t start_ = 0;
-    std::string_view key_;
-    std::string_view payload_;
 };
 
 }  // namespace
 
 SortedRecords::~SortedRecords() {
+    if (spiller_.joinable()) spiller_.join();
     if (scratch_ >= 0) ::close(scratch_);
 }
 
-void SortedRecords::Add(std::string_view key, std::string_view payload) {
-    const std::size_t cost = key.size() + payload.size() + sizeof(Held);
-    if (!held_.empty() && arena_.size() + held_.size() * sizeof(Held) + cost > budget_) Spill();
-    held_.push_back(
-        {arena_.size(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(payload.size())});
-    // Doubling up to the budget: a small index takes little, and while the arena moves the old copy
-    // and the written part of the new one together are never more than the budget.
-    const std::size_t need = arena_.size() + key.size() + payload.size();
-    if (arena_.capacity() < need)
-        arena_.reserve(
-            std::max(need, std::min(budget_, std::max<std::size_t>(2 * arena_.capacity(), 64 * 1024))));
-    arena_.append(key);
-    arena_.append(payload);
+void SortedRecords::Add(std::string_view key, std::string_view payload, std::string_view morePayload) {
+    // Half the budget fills while the other half is written.
+    const std::size_t half = budget_ / 2;
+    const std::size_t payloadSize = payload.size() + morePayload.size();
+    const std::size_t cost = key.size() + payloadSize + sizeof(Held);
+    if (!filling_.held.empty() && filling_.Cost() + cost > half) {
+        FinishSpill();
+        std::swap(filling_, spilling_);
+        StartSpill();
+    }
+    Batch &b = filling_;
+    b.held.push_back({PrefixOf(key), b.arena.size(), static_cast<std::uint32_t>(key.size()),
+                      static_cast<std::uint32_t>(payloadSize)});
+    // Doubling up to the half budget: a small index takes little, and while the arena moves the old
+    // copy and the written part of the new one together are never more than that.
+    const std::size_t need = b.arena.size() + key.size() + payloadSize;
+    if (b.arena.capacity() < need)
+        b.arena.reserve(
+            std::max(need, std::min(half, std::max<std::size_t>(2 * b.arena.capacity(), 64 * 1024))));
+    b.arena.append(key);
+    b.arena.append(payload);
+    b.arena.append(morePayload);
 }
 
-void SortedRecords::SortHeld() {
-    const char *arena = arena_.data();
+void SortedRecords::Sort(Batch &batch) {
+    const char *arena = batch.arena.data();
     // Records are held in the order added, so their places in the arena keep equal keys in that order
     // without the extra memory of a stable sort.
-    std::sort(held_.begin(), held_.end(), [arena](const Held &a, const Held &b) {
-        const int c = CompareBytes({arena + a.at, a.keySize}, {arena + b.at, b.keySize});
-        return c != 0 ? c < 0 : a.at < b.at;
+    std::sort(batch.held.begin(), batch.held.end(), [arena](const Held &a, const Held &b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.keySize > kPrefixBytes && b.keySize > kPrefixBytes) {
+            const int c = CompareBytes({arena + a.at + kPrefixBytes, a.keySize - kPrefixBytes},
+                                       {arena + b.at + kPrefixBytes, b.keySize - kPrefixBytes});
+            if (c != 0) return c < 0;
+        } else if (a.keySize != b.keySize) {
+            // Equal first bytes, one of them ending there: the shorter is a prefix of the other.
+            return a.keySize < b.keySize;
+        }
+        return a.at < b.at;
     });
 }
 
-void SortedRecords::Spill() {
-    SortHeld();
+void SortedRecords::StartSpill() {
+    ++runsStarted_;
+    filling_.held.clear();
+    filling_.arena.clear();
+    spiller_ = std::thread([this] {
+        try {
+            Sort(spilling_);
+            WriteRun(spilling_);
+        } catch (...) {
+            spillError_ = std::current_exception();
+        }
+    });
+}
+
+void SortedRecords::FinishSpill() {
+    if (spiller_.joinable()) spiller_.join();
+    if (spillError_) {
+        std::exception_ptr error;
+        std::swap(error, spillError_);
+        std::rethrow_exception(error);
+    }
+}
+
+void SortedRecords::WriteRun(const Batch &batch) {
     if (scratch_ < 0) scratch_ = OpenScratchFile();
     const std::uint64_t start = scratchSize_;
     std::string block;
-    block.reserve(1 << 20);
+    block.reserve(kWriteBlock);
     const auto flush = [&] {
         if (WriteAllAt(scratch_, block, static_cast<off_t>(scratchSize_)) != 0) ScratchFailed();
         scratchSize_ += block.size();
         block.clear();
     };
-    for (const Held &h : held_) {
+    for (const Held &h : batch.held) {
         PutU32(block, h.keySize);
         PutU32(block, h.payloadSize);
-        block.append(arena_, h.at, std::size_t{h.keySize} + h.payloadSize);
-        if (block.size() >= (1u << 20)) flush();
+        const std::string_view record(batch.arena.data() + h.at, std::size_t{h.keySize} + h.payloadSize);
+        if (record.size() >= kWriteBlock) {
+            // A long record goes as it is, not copied.
+            flush();
+            if (WriteAllAt(scratch_, record, static_cast<off_t>(scratchSize_)) != 0) ScratchFailed();
+            scratchSize_ += record.size();
+            continue;
+        }
+        block.append(record);
+        if (block.size() >= kWriteBlock) flush();
     }
     flush();
     runs_.push_back({start, scratchSize_ - start});
-    held_.clear();
-    arena_.clear();
 }
 
 void SortedRecords::Drain(const Consumer &consume) {
+    FinishSpill();
+    spilling_ = Batch();
+    Sort(filling_);
+    const char *arena = filling_.arena.data();
     if (runs_.empty()) {
-        SortHeld();
-        for (const Held &h : held_)
-            consume({arena_.data() + h.at, h.keySize}, {arena_.data() + h.at + h.keySize, h.payloadSize});
-        held_.clear();
-        std::string().swap(arena_);
+        for (const Held &h : filling_.held)
+            consume({arena + h.at, h.keySize}, {arena + h.at + h.keySize, h.payloadSize});
+        filling_ = Batch();
         return;
     }
-    if (!held_.empty()) Spill();
-    std::string().swap(arena_);
-    std::vector<Held>().swap(held_);
 
-    // Each run reads through a buffer of its share of the budget; a record longer than that is read
-    // whole all the same.
-    const std::size_t share = std::clamp<std::size_t>(budget_ / 2 / runs_.size(), 4096, 1u << 20);
-    std::vector<RunReader> readers;
-    readers.reserve(runs_.size());
-    for (const Run &run : runs_) readers.emplace_back(scratch_, run.at, run.size, share);
+    // The last records merge from memory; each run reads through a buffer of its share of an eighth
+    // of the budget, and a record longer than that is read whole all the same.
+    class InMemory final : public Cursor {
+    public:
+        explicit InMemory(const Batch &batch) : batch_(batch) {}
+        bool Next() override {
+            if (next_ == batch_.held.size()) return false;
+            const Held &h = batch_.held[next_++];
+            key_ = {batch_.arena.data() + h.at, h.keySize};
+            payload_ = {batch_.arena.data() + h.at + h.keySize, h.payloadSize};
+            return true;
+        }
+
+    private:
+        const Batch &batch_;
+        std::size_t next_ = 0;
+    };
+    const std::size_t share = std::clamp<std::size_t>(budget_ / 8 / runs_.size(), 4096, 1u << 20);
+    std::vector<std::unique_ptr<Cursor>> cursors;
+    cursors.reserve(runs_.size() + 1);
+    for (const Run &run : runs_)
+        cursors.push_back(std::make_unique<RunReader>(scratch_, run.at, run.size, share));
+    cursors.push_back(std::make_unique<InMemory>(filling_));
     // Equal keys come from the earlier run first, which keeps records with equal keys in their order.
-    const auto later = [&readers](std::size_t a, std::size_t b) {
-        const int c = CompareBytes(readers[a].Key(), readers[b].Key());
+    const auto later = [&cursors](std::size_t a, std::size_t b) {
+        const int c = CompareBytes(cursors[a]->Key(), cursors[b]->Key());
         return c != 0 ? c > 0 : a > b;
     };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> next(later);
-    for (std::size_t i = 0; i < readers.size(); ++i) {
-        if (readers[i].Next()) next.push(i);
+    for (std::size_t i = 0; i < cursors.size(); ++i) {
+        if (cursors[i]->Next()) next.push(i);
     }
     while (!next.empty()) {
         const std::size_t i = next.top();
         next.pop();
-        consume(readers[i].Key(), readers[i].Payload());
-        if (readers[i].Next()) next.push(i);
+        consume(cursors[i]->Key(), cursors[i]->Payload());
+        if (cursors[i]->Next()) next.push(i);
     }
+    cursors.clear();
+    filling_ = Batch();
     runs_.clear();
+    runsStarted_ = 0;
     ::close(scratch_);
     scratch_ = -1;
     scratchSize_ = 0;

@@ -1,13 +1,18 @@
 // Records (a key and a payload) given in any order and handed back in the order of their keys, in
 // bounded memory: up to a budget they are held and sorted in memory; beyond it each sorted run goes to
 // an unnamed scratch file, and the runs are merged as they are read back.
+//
+// Memory: at most the budget for the records held (two halves: one filling while the other is sorted
+// and written on a second thread), and while draining, reading buffers of at most an eighth of it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace quorvel::html5 {
@@ -22,33 +27,49 @@ public:
     SortedRecords(const SortedRecords &) = delete;
     SortedRecords &operator=(const SortedRecords &) = delete;
 
-    // Keys compare as bytes (memcmp, then the shorter first); keys should be unique.
-    void Add(std::string_view key, std::string_view payload);
+    // Keys compare as bytes (memcmp, then the shorter first); records with equal keys come back in
+    // the order they were added. Throws OutputFileError when a run could not be written.
+    // The payload may come in two parts, which are kept as one.
+    void Add(std::string_view key, std::string_view payload, std::string_view morePayload = {});
 
     using Consumer = std::function<void(std::string_view key, std::string_view payload)>;
     // Hands every record over in key order, once; the views are valid during the call only.
     // Throws OutputFileError when the scratch file cannot be written or read.
     void Drain(const Consumer &consume);
 
-    std::size_t Runs() const { return runs_.size(); }
+    // Runs given to the scratch file so far.
+    std::size_t Runs() const { return runsStarted_; }
 
 private:
     struct Held {
-        std::uint64_t at;  // in arena_
+        std::uint64_t prefix;  // the key's first 8 bytes as a big-endian number: most comparisons end here
+        std::uint64_t at;      // in the batch's arena
         std::uint32_t keySize;
         std::uint32_t payloadSize;
+    };
+    struct Batch {
+        std::string arena;
+        std::vector<Held> held;
+        std::size_t Cost() const { return arena.size() + held.size() * sizeof(Held); }
     };
     struct Run {
         std::uint64_t at;  // in the scratch file
         std::uint64_t size;
     };
-    void SortHeld();
-    void Spill();
+    static void Sort(Batch &batch);
+    // Sorts spilling_ and writes it as a run, on the second thread.
+    void StartSpill();
+    // Waits for the run being written; rethrows what went wrong there.
+    void FinishSpill();
+    void WriteRun(const Batch &batch);
 
     std::size_t budget_;
-    std::string arena_;
-    std::vector<Held> held_;
-    std::vector<Run> runs_;
+    Batch filling_;
+    Batch spilling_;
+    std::thread spiller_;
+    std::exception_ptr spillError_;
+    std::vector<Run> runs_;  // written by the second thread while a spill is under way
+    std::size_t runsStarted_ = 0;
     int scratch_ = -1;
     std::uint64_t scratchSize_ = 0;
 };

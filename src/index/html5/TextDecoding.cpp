@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -70,6 +71,28 @@ std::size_t AppendUtf8Checked(std::string_view bytes, std::string &out) {
         }
     }
     return replaced;
+}
+
+// Printable ASCII without '&': text that decodes to itself, as most of an index's text does. Eight
+// bytes at a time: a byte below 0x20, at or above 0x7F, or equal to '&' sets its top bit in the mask.
+bool IsPlain(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t low = (word - kOnes * 0x20) & ~word;    // below 0x20 (or top bit set)
+        const std::uint64_t high = (word & ~kTops) + kOnes * 0x01;  // 0x7F or more: carries into the top bit
+        const std::uint64_t amp = word ^ (kOnes * '&');
+        const std::uint64_t isAmp = (amp - kOnes) & ~amp;  // a zero byte: '&'
+        if (((low | high | word | isAmp) & kTops) != 0) return false;
+    }
+    for (; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '&' || b < 0x20 || b >= 0x7F) return false;
+    }
+    return true;
 }
 
 bool Unshowable(char32_t c) {
@@ -190,15 +213,7 @@ void ValueDecoder::AppendCode(char32_t code) {
 }
 
 std::string_view ValueDecoder::Decode(std::string_view html) {
-    bool plain = true;
-    for (const char c : html) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '&' || b < 0x20 || b >= 0x7F) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) return html;
+    if (IsPlain(html)) return html;
 
     out_.clear();
     run_.clear();

@@ -1,0 +1,197 @@
+#include "index/html5/KeywordCollector.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "index/html5/KeywordIds.h"
+
+namespace quorvel::html5 {
+
+namespace {
+
+constexpr std::size_t kSequenceBytes = 8;
+
+void PutSequence(std::string &key, std::uint64_t sequence) {
+    for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((sequence >> shift) & 0xFF);
+}
+
+void PutSize(std::string &out, std::size_t size) {
+    const auto n = static_cast<std::uint32_t>(size);
+    char bytes[4];
+    std::memcpy(bytes, &n, 4);
+    out.append(bytes, 4);
+}
+
+std::string_view TakeSized(std::string_view &in) {
+    std::uint32_t n = 0;
+    std::memcpy(&n, in.data(), 4);
+    const std::string_view taken = in.substr(4, n);
+    in.remove_prefix(4 + std::size_t{n});
+    return taken;
+}
+
+}  // namespace
+
+std::string_view KeywordPath(std::string_view key, bool indexOrder) {
+    return indexOrder ? key.substr(kSequenceBytes) : key.substr(0, key.size() - kSequenceBytes - 1);
+}
+
+KeywordCollector::KeywordCollector(ValueDecoder &decoder, const Collation &collation, bool indexOrder,
+                                   SortedRecords &records, SeeAlsoTargets &seeAlso,
+                                   std::vector<bool> &groupsUsed)
+    : decoder_(decoder),
+      seeAlso_(seeAlso),
+      collation_(collation),
+      indexOrder_(indexOrder),
+      sorted_(records),
+      groupsUsed_(groupsUsed) {
+    batch_.reserve(kBatchBytes);
+    keyer_ = std::thread([this] { KeyBatches(); });
+}
+
+KeywordCollector::~KeywordCollector() {
+    Stop();
+}
+
+void KeywordCollector::Stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        full_.clear();  // what is left is not wanted any more: the reading failed
+    }
+    changed_.notify_all();
+    if (keyer_.joinable()) keyer_.join();
+}
+
+// An entry in a batch: whether it continues the last keyword, its level, and its record without level
+// and group, which the keying thread adds.
+void KeywordCollector::OnEntry(const SitemapEntry &entry) {
+    if (!entry.continued) {
+        const std::size_t level = std::clamp<std::size_t>(entry.level, 1, depth_ + 1);
+        depth_ = level;
+        record_.text.clear();
+        AppendCollapsedBlanks(decoder_.Decode(entry.keyword), record_.text);
+        if (!seeAlso_.Empty()) seeAlso_.MarkFound(MatchKey(record_.text));
+    }
+    record_.target.reset();
+    if (entry.target) record_.target.emplace(decoder_.Decode(*entry.target));
+    record_.topics.resize(entry.topics.size());
+    for (std::size_t i = 0; i < entry.topics.size(); ++i) {
+        KeywordTopic &topic = record_.topics[i];
+        topic.title.clear();
+        AppendCollapsedBlanks(decoder_.Decode(entry.topics[i].title), topic.title);
+        if (entry.topics[i].target)
+            topic.target.emplace(decoder_.Decode(*entry.topics[i].target));
+        else
+            topic.target.reset();
+    }
+    record_.seeAlso.resize(entry.seeAlso.size());
+    for (std::size_t i = 0; i < entry.seeAlso.size(); ++i) {
+        record_.seeAlso[i].clear();
+        AppendCollapsedBlanks(decoder_.Decode(entry.seeAlso[i]), record_.seeAlso[i]);
+    }
+
+    batch_ += static_cast<char>(entry.continued ? 1 : 0);
+    batch_ += static_cast<char>(depth_);
+    const std::size_t sizeAt = batch_.size();
+    PutSize(batch_, 0);
+    EncodeRecordBody(record_, batch_);
+    const std::size_t bodySize = batch_.size() - sizeAt - 4;
+    const auto n = static_cast<std::uint32_t>(bodySize);
+    std::memcpy(batch_.data() + sizeAt, &n, 4);
+    ++records_;
+    if (batch_.size() >= kBatchBytes) Send();
+}
+
+void KeywordCollector::Send() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return inFlight_ < kBatchesInFlight || error_; });
+    if (error_) std::rethrow_exception(error_);
+    full_.push_back(std::move(batch_));
+    ++inFlight_;
+    batch_.clear();
+    if (!empty_.empty()) {
+        batch_ = std::move(empty_.back());
+        empty_.pop_back();
+    }
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void KeywordCollector::Finish() {
+    if (!batch_.empty()) Send();
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return inFlight_ == 0 || error_; });
+    }
+    Stop();
+    if (error_) std::rethrow_exception(error_);
+}
+
+void KeywordCollector::KeyBatches() {
+    for (;;) {
+        std::string batch;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !full_.empty() || done_; });
+            if (full_.empty()) return;
+            batch = std::move(full_.front());
+            full_.pop_front();
+        }
+        try {
+            KeyBatch(batch);
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+            changed_.notify_all();
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            --inFlight_;
+            batch.clear();
+            empty_.push_back(std::move(batch));
+        }
+        changed_.notify_all();
+    }
+}
+
+void KeywordCollector::KeyBatch(std::string_view batch) {
+    while (!batch.empty()) {
+        const bool continued = batch[0] != 0;
+        const auto level = static_cast<std::uint32_t>(static_cast<unsigned char>(batch[1]));
+        batch.remove_prefix(2);
+        const std::string_view body = TakeSized(batch);
+        const std::string_view text = RecordBodyText(body);
+        if (!continued) {
+            level_ = level;
+            group_ = 0;
+            if (level == 1) {
+                group_ = collation_.GroupOf(text);
+                groupsUsed_[group_] = true;
+            }
+            std::string &path = paths_[level];
+            path = paths_[level - 1];
+            if (indexOrder_) {
+                path += text;
+                path += '\0';
+            } else {
+                collation_.AppendSortKey(text, path);
+            }
+        }
+        key_.clear();
+        if (indexOrder_) {
+            PutSequence(key_, sequence_++);
+            key_ += paths_[level_];
+        } else {
+            key_ = paths_[level_];
+            key_ += '\0';
+            PutSequence(key_, sequence_++);
+        }
+        head_.clear();
+        EncodeRecordHead(level_, group_, head_);
+        sorted_.Add(key_, head_, body);
+    }
+}
+
+}  // namespace quorvel::html5
