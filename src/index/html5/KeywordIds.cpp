@@ -7,6 +7,7 @@
 
 #include "index/html5/TextDecoding.h"
 #include "index/text/Ascii.h"
+#include "index/text/Fingerprint.h"
 #include "index/text/Utf8.h"
 
 namespace quorvel::html5 {
@@ -106,13 +107,7 @@ std::string LetterGroup(std::string_view text) {
 }
 
 std::uint64_t Fingerprint(std::string_view text) {
-    // FNV-1a, then mixed so that the low bits used for slots spread well.
-    std::uint64_t hash = 0xCBF29CE484222325ULL;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDULL;
-    hash ^= hash >> 33;
-    return hash;
+    return FingerprintOf(text).high;
 }
 
 std::size_t FingerprintSet::SlotOf(std::uint64_t fingerprint) const {
@@ -166,14 +161,11 @@ std::string IdAllocator::Allocate(std::string_view slug) {
 
 namespace {
 
-// A second 64 bits for a 128-bit hash: FNV-1a from another start, mixed otherwise.
-std::uint64_t SecondFingerprint(std::string_view text) {
-    std::uint64_t hash = 0x84222325CBF29CE4ULL;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-    hash ^= hash >> 31;
-    hash *= 0xC4CEB9FE1A85EC53ULL;
-    hash ^= hash >> 29;
-    return hash | 1;  // never 0, so that no key's hash is the empty slot's
+// Slots with a low half of 0 are empty, so no key's fingerprint may have one.
+NameFingerprint KeyFingerprint(std::string_view key) {
+    NameFingerprint print = FingerprintOf(key);
+    print.low |= 1;
+    return print;
 }
 
 }  // namespace
@@ -203,8 +195,7 @@ SeeAlsoTargets::Slot &SeeAlsoTargets::Insert(std::uint64_t high, std::uint64_t l
 
 SeeAlsoTargets::Slot *SeeAlsoTargets::Find(std::string_view key) {
     if (slots_.empty()) return nullptr;
-    const std::uint64_t high = Fingerprint(key);
-    const std::uint64_t low = SecondFingerprint(key);
+    const auto [low, high] = KeyFingerprint(key);
     std::size_t slot = static_cast<std::size_t>(((high >> 32) * slots_.size()) >> 32);
     for (;; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
         Slot &s = slots_[slot];
@@ -215,7 +206,8 @@ SeeAlsoTargets::Slot *SeeAlsoTargets::Find(std::string_view key) {
 
 void SeeAlsoTargets::AddName(std::string_view key) {
     const std::size_t before = size_;
-    Insert(Fingerprint(key), SecondFingerprint(key));
+    const NameFingerprint print = KeyFingerprint(key);
+    Insert(print.high, print.low);
     if (size_ != before) keys_.Add(key, {});
 }
 

@@ -1,7 +1,6 @@
 #include "index/sitemap/SitemapPage.h"
 
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <algorithm>
 #include <charconv>
@@ -164,11 +163,6 @@ private:
 };
 
 }  // namespace
-
-NameFingerprint FingerprintOf(std::string_view name) {
-    const XXH128_hash_t hash = XXH3_128bits(name.data(), name.size());
-    return {hash.low64, hash.high64};
-}
 
 std::size_t FingerprintTable::SlotOf(const NameFingerprint &name) const {
     const std::size_t mask = slots_.size() - 1;

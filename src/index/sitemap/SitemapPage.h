@@ -21,17 +21,9 @@
 #include "index/page/PageWriter.h"
 #include "index/sitemap/SitemapReader.h"
 #include "index/source/IndexSource.h"
+#include "index/text/Fingerprint.h"
 
 namespace quorvel {
-
-// A 128-bit fingerprint of a name: two names that differ get the same one with a chance of about one
-// in 2^128, far below that of a fault in the machine.
-struct NameFingerprint {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    friend bool operator==(const NameFingerprint &, const NameFingerprint &) = default;
-};
-NameFingerprint FingerprintOf(std::string_view name);
 
 // Fingerprints, each with a number, in the order they were added; about 32 bytes a member.
 class FingerprintTable {
