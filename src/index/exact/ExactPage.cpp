@@ -81,7 +81,8 @@ void ExactConverter::Finish() {
 void ConvertExact(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
                   ByteSink &out, WarningSink *warnings) {
     ExactConverter converter(out, titleText, indexPath, warnings);
-    source.Read([&converter](std::string_view chunk) { return converter.Feed(chunk); });
+    // One pass is all the exact reader needs, so a stream is not kept for another.
+    source.ReadFinal([&converter](std::string_view chunk) { return converter.Feed(chunk); });
     converter.Finish();
 }
 
