@@ -118,6 +118,12 @@ char *WritePiece(const PagePiece &piece, char *at) {
 }
 
 void AppendPiece(std::string &line, const PagePiece &piece) {
+    if (piece.longValue) {
+        std::string whole(static_cast<std::size_t>(piece.longValue->Size()), '\0');
+        piece.longValue->Read(0, whole.data(), whole.size());
+        AppendPiece(line, PagePiece(whole, piece.kind));
+        return;
+    }
     const std::size_t size = line.size();
     line.resize(size + MaxPageSize(piece));
     line.resize(static_cast<std::size_t>(WritePiece(piece, line.data() + size) - line.data()));
