@@ -76,11 +76,13 @@ char *WritePiece(const PagePiece &piece, char *at);
 // Appends piece; a long value is read whole for it.
 void AppendPiece(std::string &line, const PagePiece &piece);
 
-// Ends a value written at at: the switch back to ASCII when value needs it. Returns the end.
-char *EndValue(std::string_view value, char *at);
-
 // Writes value as text (inAttribute false) or as the inside of an attribute, with no scheme check and
-// no switch back to ASCII; at has room for 6 * value.size() bytes. For writing a value in slices.
-char *WriteEscaped(std::string_view value, bool inAttribute, char *at);
+// no switch back to ASCII; at has room for 6 * value.size() bytes. Sets holdsEscape when value holds
+// ESC. For writing a value in slices.
+char *WriteEscaped(std::string_view value, bool inAttribute, char *at, bool &holdsEscape);
+
+// Ends a value written at at: the switch back to ASCII when the value needs it, given whether it held
+// ESC and its last bytes (ending). Returns the end.
+char *EndValue(std::string_view ending, bool holdsEscape, char *at);
 
 }  // namespace quorvel

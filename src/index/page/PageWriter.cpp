@@ -59,15 +59,15 @@ void PageWriter::WriteLongValue(const LongValue &value, PieceKind kind) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, value.Size() - from));
         value.Read(from, buffer.get(), size);
         const std::string_view slice(buffer.get(), size);
-        holdsEscape = holdsEscape || slice.find('\x1B') != std::string_view::npos;
         ending.append(slice.substr(size < 3 ? 0 : size - 3));
         if (ending.size() > 3) ending.erase(0, ending.size() - 3);
         char *at = block_.Room(6 * size);
-        block_.Commit(kind == PieceKind::Markup ? std::copy(slice.begin(), slice.end(), at)
-                                                : WriteEscaped(slice, kind == PieceKind::Target, at));
+        block_.Commit(kind == PieceKind::Markup
+                          ? std::copy(slice.begin(), slice.end(), at)
+                          : WriteEscaped(slice, kind == PieceKind::Target, at, holdsEscape));
     }
-    if (kind != PieceKind::Markup && MayLeaveIso2022JpAscii(holdsEscape, ending))
-        block_.Write(kIso2022JpAscii);
+    if (kind != PieceKind::Markup)
+        block_.Commit(EndValue(ending, holdsEscape, block_.Room(kIso2022JpAscii.size())));
 }
 
 void PageWriter::WriteLongLine(std::initializer_list<PagePiece> pieces) {
@@ -78,15 +78,16 @@ void PageWriter::WriteLongLine(std::initializer_list<PagePiece> pieces) {
         }
         // The scheme is judged on the whole target, never on a slice of it.
         if (piece.kind == PieceKind::Target && IsScriptTarget(piece.bytes)) continue;
+        bool holdsEscape = false;
         for (std::size_t from = 0; from < piece.bytes.size(); from += kSlice) {
             const std::string_view slice = piece.bytes.substr(from, kSlice);
             char *at = block_.Room(6 * slice.size());
             block_.Commit(piece.kind == PieceKind::Markup
                               ? std::copy(slice.begin(), slice.end(), at)
-                              : WriteEscaped(slice, piece.kind == PieceKind::Target, at));
+                              : WriteEscaped(slice, piece.kind == PieceKind::Target, at, holdsEscape));
         }
         if (piece.kind != PieceKind::Markup) {
-            block_.Commit(EndValue(piece.bytes, block_.Room(kIso2022JpAscii.size())));
+            block_.Commit(EndValue(piece.bytes, holdsEscape, block_.Room(kIso2022JpAscii.size())));
         }
     }
     block_.Write(kLineEnd);

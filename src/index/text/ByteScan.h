@@ -48,7 +48,8 @@ inline const char *FindFirstOfScalar(const char *p, const char *end, const ByteS
     return p;
 }
 
-// Tests and fuzzers: make FindFirstOf use the one-byte path (true) or the vector path (false).
+// Tests and fuzzers: make FindFirstOf use the one-byte path (true) or the vector path (false). The
+// vector path is chosen again, for the instruction sets Highway then reports.
 void UseScalarByteScan(bool scalar);
 
 }  // namespace quorvel
