@@ -143,7 +143,7 @@ Finder ChooseFinder() {
 
 }  // namespace
 
-const char *FindFirstOf(const char *p, const char *end, const ByteSet &set) {
+const char *FindFirstOfInLong(const char *p, const char *end, const ByteSet &set) {
     Finder finder = chosenFinder.load(std::memory_order_relaxed);
     if (finder == nullptr) finder = ChooseFinder();
     return finder(p, end, set);
