@@ -38,7 +38,13 @@ HWY_INLINE const std::uint8_t *FindIn(D d, const std::uint8_t *p, const std::uin
                                       const std::uint8_t *bytes) {
     constexpr auto kIndexes = std::make_index_sequence<K>();
     const std::size_t n = hn::Lanes(d);
-    // Long runs (line ends in a long line, a long value) test four vectors for each branch.
+    // The byte is often near (the end of a line searched for up to the end of the buffer): one vector
+    // first. Long runs (a long line, a long value) then test four vectors for each branch.
+    if (static_cast<std::size_t>(end - p) >= n) {
+        const auto m = Hits(d, hn::LoadU(d, p), bytes, kIndexes);
+        if (!hn::AllFalse(d, m)) return p + hn::FindKnownFirstTrue(d, m);
+        p += n;
+    }
     while (static_cast<std::size_t>(end - p) >= 4 * n) {
         const auto m0 = Hits(d, hn::LoadU(d, p), bytes, kIndexes);
         const auto m1 = Hits(d, hn::LoadU(d, p + n), bytes, kIndexes);
@@ -104,6 +110,13 @@ const char *FindFirstOfVector(const char *p, const char *end, const ByteSet &set
     }
 }
 
+using Finder = const char *(*)(const char *, const char *, const ByteSet &);
+
+// This target's finder, so that it can be called with no dispatch once chosen.
+Finder ThisTargetsFinder() {
+    return &FindFirstOfVector;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace quorvel
 HWY_AFTER_NAMESPACE();
@@ -112,18 +125,39 @@ HWY_AFTER_NAMESPACE();
 namespace quorvel {
 
 namespace {
-HWY_EXPORT(FindFirstOfVector);
 
+HWY_EXPORT(ThisTargetsFinder);
+
+using Finder = const char *(*)(const char *, const char *, const ByteSet &);
+
+// The finder in use, chosen on the first call: values are short, so a dispatch on every call would
+// cost as much as the search.
 std::atomic<bool> scalarByteScan{false};
+std::atomic<Finder> chosenFinder{nullptr};
+
+const char *FindScalar(const char *p, const char *end, const ByteSet &set) {
+    return FindFirstOfScalar(p, end, set);
+}
+
+Finder ChooseFinder() {
+    const Finder finder = scalarByteScan.load(std::memory_order_relaxed)
+                              ? &FindScalar
+                              : HWY_DYNAMIC_DISPATCH(ThisTargetsFinder)();
+    chosenFinder.store(finder, std::memory_order_relaxed);
+    return finder;
+}
+
 }  // namespace
 
-const char *FindFirstOf(const char *p, const char *end, const ByteSet &set) {
-    if (scalarByteScan.load(std::memory_order_relaxed)) return FindFirstOfScalar(p, end, set);
-    return HWY_DYNAMIC_DISPATCH(FindFirstOfVector)(p, end, set);
+const char *FindFirstOfInLong(const char *p, const char *end, const ByteSet &set) {
+    Finder finder = chosenFinder.load(std::memory_order_relaxed);
+    if (finder == nullptr) finder = ChooseFinder();
+    return finder(p, end, set);
 }
 
 void UseScalarByteScan(bool scalar) {
     scalarByteScan.store(scalar, std::memory_order_relaxed);
+    chosenFinder.store(nullptr, std::memory_order_relaxed);
 }
 
 }  // namespace quorvel
