@@ -46,8 +46,8 @@ struct ConvertOptions {
     std::string_view indexPath;  // as the user gave it
     // For the web page: the encoding of an index that is not UTF-8, the language (a BCP 47 tag) whose
     // order and letters it follows when the index does not say, and the order of its keywords.
-    std::optional<std::string> encoding;
-    std::optional<std::string> language;
+    std::optional<std::string> encoding = std::nullopt;
+    std::optional<std::string> language = std::nullopt;
     KeywordOrder order = KeywordOrder::Language;
     // For the web page: the code page of the compiled help file the index comes from (see
     // chm::HelpEncodingOf), for text that is neither UTF-8 nor declared.
