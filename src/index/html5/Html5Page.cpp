@@ -78,21 +78,52 @@ std::string FragmentHref(std::string_view id) {
 }
 
 // Whether the bytes hold "also" in any case, as every See Also parameter does; across the pieces given.
+// The first reading of most indexes is this scan and little else, so it looks at a block of places at
+// once with plain byte compares the compiler turns into vector ones.
 class AlsoScan {
 public:
     void Feed(std::string_view bytes) {
-        for (const char c : bytes) {
-            window_ = (window_ << 8) | (static_cast<unsigned char>(c) | 0x20u);
-            if (window_ == kAlso) {
-                found_ = true;
-                return;
-            }
+        if (found_) return;
+        // Where the last piece's end and this one's start meet, byte by byte.
+        const std::size_t head = std::min<std::size_t>(bytes.size(), kAlso.size() - 1);
+        for (std::size_t i = 0; i < head && !found_; ++i) Shift(bytes[i]);
+        std::size_t at = 0;
+        while (!found_ && at + kBlock + kAlso.size() - 1 <= bytes.size()) {
+            found_ = BlockHolds(bytes.data() + at);
+            at += kBlock;
         }
+        // The rest byte by byte, the window first holding the bytes before it; it ends holding the
+        // piece's end.
+        const std::size_t rest = std::max(at, head);
+        if (rest >= kAlso.size() - 1) {
+            for (std::size_t i = rest - (kAlso.size() - 1); i < rest; ++i)
+                window_ = (window_ << 8) | Folded(bytes[i]);
+        }
+        for (std::size_t i = rest; i < bytes.size() && !found_; ++i) Shift(bytes[i]);
     }
     bool Found() const { return found_; }
 
 private:
-    static constexpr std::uint32_t kAlso = 0x616C736Fu;  // "also"
+    static constexpr std::string_view kAlso = "also";
+    static constexpr std::size_t kBlock = 64;
+
+    static std::uint32_t Folded(char c) { return static_cast<unsigned char>(c) | 0x20u; }
+
+    void Shift(char c) {
+        window_ = (window_ << 8) | Folded(c);
+        found_ = found_ || window_ == 0x616C736Fu;  // "also"
+    }
+
+    // Whether "also" starts at one of the block's places (reading up to three bytes past it).
+    static bool BlockHolds(const char *p) {
+        unsigned hit = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            hit |= static_cast<unsigned>((Folded(p[i]) == 'a') & (Folded(p[i + 1]) == 'l') &
+                                         (Folded(p[i + 2]) == 's') & (Folded(p[i + 3]) == 'o'));
+        }
+        return hit != 0;
+    }
+
     std::uint32_t window_ = 0;
     bool found_ = false;
 };
