@@ -336,17 +336,16 @@ private:
         ++depth_;
 
         if (firstTopic < k.topics.size()) {
-            std::vector<TopicToLabel> toLabel;
+            toLabel_.clear();
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i)
-                toLabel.push_back(
+                toLabel_.push_back(
                     {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
-            const std::vector<std::string> labels =
-                LabelTopics(shown, href.has_value(), toLabel, options_.topicTitles);
+            LabelTopics(shown, href.has_value(), toLabel_, options_.topicTitles, labels_);
             out_("<ul class=\"topics\">\n");
             topicsOpen_ = true;
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
                 out_("<li>");
-                Link(Href(k.topics[i].target), labels[i - firstTopic], {});
+                Link(Href(k.topics[i].target), labels_[i - firstTopic], {});
                 out_("</li>\n");
             }
         }
@@ -435,6 +434,9 @@ private:
     KeywordRecord incoming_;
     std::unordered_set<std::uint64_t> seenTargets_;
     std::unordered_set<std::string> seenSeeAlso_;
+    // The topics of the keyword being written and their labels, their room kept for the next.
+    std::vector<TopicToLabel> toLabel_;
+    std::vector<std::string> labels_;
 
     std::uint32_t group_ = 0;
     bool groupOpen_ = false;
