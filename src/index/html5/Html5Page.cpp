@@ -241,14 +241,15 @@ private:
         }
     }
 
-    std::optional<std::string> Href(const std::optional<std::string> &target) {
-        if (!target) return std::nullopt;
+    // The href of a target into href, or null where it is no link.
+    const std::string *Href(const std::optional<std::string> &target, std::string &href) {
+        if (!target) return nullptr;
         if (OnlyWorksLocally(*target, ownHelpFile_)) {
             ++localOnlyCount_;
             if (localOnly_.size() < kMostListed) localOnly_.push_back(*target);
-            return std::nullopt;
+            return nullptr;
         }
-        return WebHref(*target);
+        return AssignWebHref(*target, href) ? &href : nullptr;
     }
 
     void OpenGroup(std::uint32_t group) {
@@ -310,22 +311,24 @@ private:
         idPath_[level] = id;
         siblingIds_[level].clear();
 
-        std::optional<std::string> href = Href(k.target);
+        const std::string *href = Href(k.target, keywordHref_);
         std::size_t firstTopic = 0;
         if (!k.target && k.topics.size() == 1 && k.topics[0].target &&
             MatchKey(ReadableTitle(k.topics[0].title)) == key) {
             // A keyword whose one topic bears its own name reads best as that link.
-            href = Href(k.topics[0].target);
+            href = Href(k.topics[0].target, keywordHref_);
             firstTopic = 1;
         }
         // A keyword with no text of its own is named by its first page, so that no link is empty.
-        std::string shown = k.text;
+        std::string_view shown = k.text;
         if (shown.empty()) {
+            unnamed_.clear();
             for (const KeywordTopic &topic : k.topics) {
-                if (topic.target && shown.empty()) shown = PageName(*topic.target);
+                if (topic.target && unnamed_.empty()) unnamed_ = PageName(*topic.target);
             }
-            if (shown.empty() && k.target) shown = PageName(*k.target);
-            if (shown.empty()) shown = "(no name)";
+            if (unnamed_.empty() && k.target) unnamed_ = PageName(*k.target);
+            if (unnamed_.empty()) unnamed_ = "(no name)";
+            shown = unnamed_;
         }
         out_("<li id=\"");
         out_.Escaped(id, true);
@@ -340,12 +343,12 @@ private:
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i)
                 toLabel_.push_back(
                     {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
-            LabelTopics(shown, href.has_value(), toLabel_, options_.topicTitles, labels_);
+            LabelTopics(shown, href != nullptr, toLabel_, options_.topicTitles, labels_);
             out_("<ul class=\"topics\">\n");
             topicsOpen_ = true;
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
                 out_("<li>");
-                Link(Href(k.topics[i].target), labels_[i - firstTopic], {});
+                Link(Href(k.topics[i].target, topicHref_), labels_[i - firstTopic], {});
                 out_("</li>\n");
             }
         }
@@ -382,7 +385,7 @@ private:
         return id;
     }
 
-    void Link(const std::optional<std::string> &href, std::string_view text, std::string_view cls) {
+    void Link(const std::string *href, std::string_view text, std::string_view cls) {
         if (href) {
             out_("<a");
             if (!cls.empty()) {
@@ -437,6 +440,9 @@ private:
     // The topics of the keyword being written and their labels, their room kept for the next.
     std::vector<TopicToLabel> toLabel_;
     std::vector<std::string> labels_;
+    std::string keywordHref_;
+    std::string topicHref_;
+    std::string unnamed_;  // the name shown for a keyword with no text
 
     std::uint32_t group_ = 0;
     bool groupOpen_ = false;
