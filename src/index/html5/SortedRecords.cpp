@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <queue>
 
 #include "index/files/OutputFile.h"
@@ -129,8 +130,8 @@ void SortedRecords::Add(std::string_view key, std::string_view payload, std::str
     Batch &b = filling_;
     b.held.push_back({PrefixOf(key), b.arena.size(), static_cast<std::uint32_t>(key.size()),
                       static_cast<std::uint32_t>(payloadSize)});
-    // Doubling up to the half budget: a small index takes little, and while the arena moves the old
-    // copy and the written part of the new one together are never more than that.
+    // Doubling up to the half budget: a small index takes little, and a large arena moves without a
+    // copy.
     const std::size_t need = b.arena.size() + key.size() + payloadSize;
     if (b.arena.capacity() < need)
         b.arena.reserve(
@@ -138,6 +139,14 @@ void SortedRecords::Add(std::string_view key, std::string_view payload, std::str
     b.arena.append(key);
     b.arena.append(payload);
     b.arena.append(morePayload);
+}
+
+void SortedRecords::Arena::reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    void *grown = std::realloc(data_, capacity);
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<char *>(grown);
+    capacity_ = capacity;
 }
 
 void SortedRecords::Sort(Batch &batch) {
