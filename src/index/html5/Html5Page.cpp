@@ -109,6 +109,11 @@ private:
 
     static std::uint32_t Folded(char c) { return static_cast<unsigned char>(c) | 0x20u; }
 
+    // 1 where c is the letter in either case, else 0: without branches, so that a block compares at once.
+    static unsigned Is(char c, char letter) {
+        return Folded(c) == static_cast<unsigned char>(letter) ? 1u : 0u;
+    }
+
     void Shift(char c) {
         window_ = (window_ << 8) | Folded(c);
         found_ = found_ || window_ == 0x616C736Fu;  // "also"
@@ -118,8 +123,7 @@ private:
     static bool BlockHolds(const char *p) {
         unsigned hit = 0;
         for (std::size_t i = 0; i < kBlock; ++i) {
-            hit |= static_cast<unsigned>((Folded(p[i]) == 'a') & (Folded(p[i + 1]) == 'l') &
-                                         (Folded(p[i + 2]) == 's') & (Folded(p[i + 3]) == 'o'));
+            hit |= Is(p[i], 'a') & Is(p[i + 1], 'l') & Is(p[i + 2], 's') & Is(p[i + 3], 'o');
         }
         return hit != 0;
     }
@@ -172,6 +176,33 @@ private:
     }
 };
 
+// The fingerprints of one keyword's topics: most keywords have a few, looked through in a row; a set
+// only for the keyword with many.
+class SmallFingerprintSet {
+public:
+    // Returns false when it was there already.
+    bool Insert(std::uint64_t fingerprint) {
+        if (many_.empty()) {
+            if (std::find(few_.begin(), few_.end(), fingerprint) != few_.end()) return false;
+            if (few_.size() < kMostFew) {
+                few_.push_back(fingerprint);
+                return true;
+            }
+            many_.insert(few_.begin(), few_.end());
+        }
+        return many_.insert(fingerprint).second;
+    }
+    void Clear() {
+        few_.clear();
+        if (!many_.empty()) many_.clear();
+    }
+
+private:
+    static constexpr std::size_t kMostFew = 32;
+    std::vector<std::uint64_t> few_;
+    std::unordered_set<std::uint64_t> many_;
+};
+
 // Writes the keywords as their records come back in order, merging the records of one keyword.
 class PageBody {
 public:
@@ -196,15 +227,14 @@ public:
         }
         if (pending_) WriteKeyword();
         pendingPath_.assign(path);
+        // The record written last lends its strings, room and all, to the next one decoded.
         std::swap(keyword_, incoming_);
         pending_ = true;
-        seenTargets_.clear();
+        seenTargets_.Clear();
         seenSeeAlso_.clear();
-        std::vector<KeywordTopic> topics;
-        topics.swap(keyword_.topics);
+        KeepFirstTopics();
         std::vector<std::string> seeAlso;
         seeAlso.swap(keyword_.seeAlso);
-        AddTopics(topics);
         AddSeeAlso(seeAlso);
     }
 
@@ -226,12 +256,28 @@ private:
         AddSeeAlso(incoming_.seeAlso);
     }
 
-    // Topics in order, a target met before left out (a topic with none, by its name).
+    // Whether a topic's target was met before under the keyword (a topic with none, by its name). By
+    // fingerprint: two targets sharing one would only lose a topic once in 2^64.
+    bool SeenBefore(const KeywordTopic &topic) {
+        return !seenTargets_.Insert(topic.target ? Fingerprint(*topic.target) : ~Fingerprint(topic.title));
+    }
+
+    // The first record's topics in order, a target met before left out, in place.
+    void KeepFirstTopics() {
+        std::vector<KeywordTopic> &topics = keyword_.topics;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < topics.size(); ++i) {
+            if (SeenBefore(topics[i])) continue;
+            if (kept != i) std::swap(topics[kept], topics[i]);
+            ++kept;
+        }
+        topics.resize(kept);
+    }
+
+    // Topics in order after the keyword's, a target met before left out.
     void AddTopics(std::vector<KeywordTopic> &topics) {
         for (KeywordTopic &topic : topics) {
-            // By fingerprint: two targets sharing one would only lose a topic once in 2^64.
-            const std::uint64_t seen = topic.target ? Fingerprint(*topic.target) : ~Fingerprint(topic.title);
-            if (seenTargets_.insert(seen).second) keyword_.topics.push_back(std::move(topic));
+            if (!SeenBefore(topic)) keyword_.topics.push_back(std::move(topic));
         }
     }
 
@@ -301,9 +347,15 @@ private:
             subList_[depth_ - 1] = true;
         }
 
-        const std::string key = MatchKey(k.text);
+        // The text as See Also names and topic names are matched with it, made only when asked for.
+        std::optional<std::string> key;
+        const auto matchKey = [&key, &k]() -> const std::string & {
+            if (!key) key = MatchKey(k.text);
+            return *key;
+        };
         std::string id;
-        if (std::optional<std::string> anchor = seeAlso_.TakeAnchor(key)) {
+        if (std::optional<std::string> anchor =
+                seeAlso_.Empty() ? std::nullopt : seeAlso_.TakeAnchor(matchKey())) {
             id = std::move(*anchor);
         } else {
             id = KeywordId(level, k.text);
@@ -314,7 +366,7 @@ private:
         const std::string *href = Href(k.target, keywordHref_);
         std::size_t firstTopic = 0;
         if (!k.target && k.topics.size() == 1 && k.topics[0].target &&
-            MatchKey(ReadableTitle(k.topics[0].title)) == key) {
+            MatchKey(ReadableTitle(k.topics[0].title)) == matchKey()) {
             // A keyword whose one topic bears its own name reads best as that link.
             href = Href(k.topics[0].target, keywordHref_);
             firstTopic = 1;
@@ -435,7 +487,7 @@ private:
     std::string pendingPath_;
     KeywordRecord keyword_;
     KeywordRecord incoming_;
-    std::unordered_set<std::uint64_t> seenTargets_;
+    SmallFingerprintSet seenTargets_;
     std::unordered_set<std::string> seenSeeAlso_;
     // The topics of the keyword being written and their labels, their room kept for the next.
     std::vector<TopicToLabel> toLabel_;
