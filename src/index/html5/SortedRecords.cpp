@@ -64,7 +64,7 @@ protected:
     std::string_view payload_;
 };
 
-// Reads one run back in pieces of a fixed size.
+// Reads one run back in pieces of a fixed size, into a buffer never cleared before it is read into.
 class RunReader final : public Cursor {
 public:
     RunReader(int fd, std::uint64_t at, std::uint64_t size, std::size_t buffer)
@@ -72,11 +72,13 @@ public:
 
     bool Next() override {
         if (!Fill(8)) return false;
-        const std::uint32_t keySize = GetU32(buffer_.data() + start_);
-        const std::uint32_t payloadSize = GetU32(buffer_.data() + start_ + 4);
+        const char *record = buffer_.get() + start_;
+        const std::uint32_t keySize = GetU32(record);
+        const std::uint32_t payloadSize = GetU32(record + 4);
         if (!Fill(8 + std::size_t{keySize} + payloadSize)) ScratchFailed();
-        key_ = std::string_view(buffer_.data() + start_ + 8, keySize);
-        payload_ = std::string_view(buffer_.data() + start_ + 8 + keySize, payloadSize);
+        record = buffer_.get() + start_;
+        key_ = std::string_view(record + 8, keySize);
+        payload_ = std::string_view(record + 8 + keySize, payloadSize);
         start_ += 8 + std::size_t{keySize} + payloadSize;
         return true;
     }
@@ -84,19 +86,26 @@ public:
 private:
     // Makes sure `need` bytes from start_ are in the buffer; false when the run has ended.
     bool Fill(std::size_t need) {
-        if (buffer_.size() - start_ >= need) return true;
-        buffer_.erase(0, start_);
+        if (filled_ - start_ >= need) return true;
+        if (!buffer_ || need > capacity_) {
+            // A record longer than the buffer is read whole all the same.
+            capacity_ = std::max(capacity_, need);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
+            if (buffer_) std::memcpy(grown.get(), buffer_.get() + start_, filled_ - start_);
+            buffer_ = std::move(grown);
+        } else {
+            std::memmove(buffer_.get(), buffer_.get() + start_, filled_ - start_);
+        }
+        filled_ -= start_;
         start_ = 0;
-        while (buffer_.size() < need) {
-            if (at_ >= end_) return buffer_.empty() ? false : (ScratchFailed(), false);
+        while (filled_ < need) {
+            if (at_ >= end_) return filled_ == 0 ? false : (ScratchFailed(), false);
             const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(std::max(capacity_, need), end_ - at_));
-            const std::size_t had = buffer_.size();
-            buffer_.resize(had + want);
+                static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - filled_, end_ - at_));
             const ssize_t got = RetryOnInterrupt(
-                [&] { return ::pread(fd_, buffer_.data() + had, want, static_cast<off_t>(at_)); });
+                [&] { return ::pread(fd_, buffer_.get() + filled_, want, static_cast<off_t>(at_)); });
             if (got <= 0) ScratchFailed();
-            buffer_.resize(had + static_cast<std::size_t>(got));
+            filled_ += static_cast<std::size_t>(got);
             at_ += static_cast<std::uint64_t>(got);
         }
         return true;
@@ -106,8 +115,9 @@ private:
     std::uint64_t at_;
     std::uint64_t end_;
     std::size_t capacity_;
-    std::string buffer_;
-    std::size_t start_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t start_ = 0;   // the next record
+    std::size_t filled_ = 0;  // the end of what was read
 };
 
 }  // namespace
