@@ -78,21 +78,56 @@ std::string FragmentHref(std::string_view id) {
 }
 
 // Whether the bytes hold "also" in any case, as every See Also parameter does; across the pieces given.
+// The first reading of most indexes is this scan and little else, so it looks at a block of places at
+// once with plain byte compares the compiler turns into vector ones.
 class AlsoScan {
 public:
     void Feed(std::string_view bytes) {
-        for (const char c : bytes) {
-            window_ = (window_ << 8) | (static_cast<unsigned char>(c) | 0x20u);
-            if (window_ == kAlso) {
-                found_ = true;
-                return;
-            }
+        if (found_) return;
+        // Where the last piece's end and this one's start meet, byte by byte.
+        const std::size_t head = std::min<std::size_t>(bytes.size(), kAlso.size() - 1);
+        for (std::size_t i = 0; i < head && !found_; ++i) Shift(bytes[i]);
+        std::size_t at = 0;
+        while (!found_ && at + kBlock + kAlso.size() - 1 <= bytes.size()) {
+            found_ = BlockHolds(bytes.data() + at);
+            at += kBlock;
         }
+        // The rest byte by byte, the window first holding the bytes before it; it ends holding the
+        // piece's end.
+        const std::size_t rest = std::max(at, head);
+        if (rest >= kAlso.size() - 1) {
+            for (std::size_t i = rest - (kAlso.size() - 1); i < rest; ++i)
+                window_ = (window_ << 8) | Folded(bytes[i]);
+        }
+        for (std::size_t i = rest; i < bytes.size() && !found_; ++i) Shift(bytes[i]);
     }
     bool Found() const { return found_; }
 
 private:
-    static constexpr std::uint32_t kAlso = 0x616C736Fu;  // "also"
+    static constexpr std::string_view kAlso = "also";
+    static constexpr std::size_t kBlock = 64;
+
+    static std::uint32_t Folded(char c) { return static_cast<unsigned char>(c) | 0x20u; }
+
+    // 1 where c is the letter in either case, else 0: without branches, so that a block compares at once.
+    static unsigned Is(char c, char letter) {
+        return Folded(c) == static_cast<unsigned char>(letter) ? 1u : 0u;
+    }
+
+    void Shift(char c) {
+        window_ = (window_ << 8) | Folded(c);
+        found_ = found_ || window_ == 0x616C736Fu;  // "also"
+    }
+
+    // Whether "also" starts at one of the block's places (reading up to three bytes past it).
+    static bool BlockHolds(const char *p) {
+        unsigned hit = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            hit |= Is(p[i], 'a') & Is(p[i + 1], 'l') & Is(p[i + 2], 's') & Is(p[i + 3], 'o');
+        }
+        return hit != 0;
+    }
+
     std::uint32_t window_ = 0;
     bool found_ = false;
 };
@@ -141,6 +176,33 @@ private:
     }
 };
 
+// The fingerprints of one keyword's topics: most keywords have a few, looked through in a row; a set
+// only for the keyword with many.
+class SmallFingerprintSet {
+public:
+    // Returns false when it was there already.
+    bool Insert(std::uint64_t fingerprint) {
+        if (many_.empty()) {
+            if (std::find(few_.begin(), few_.end(), fingerprint) != few_.end()) return false;
+            if (few_.size() < kMostFew) {
+                few_.push_back(fingerprint);
+                return true;
+            }
+            many_.insert(few_.begin(), few_.end());
+        }
+        return many_.insert(fingerprint).second;
+    }
+    void Clear() {
+        few_.clear();
+        if (!many_.empty()) many_.clear();
+    }
+
+private:
+    static constexpr std::size_t kMostFew = 32;
+    std::vector<std::uint64_t> few_;
+    std::unordered_set<std::uint64_t> many_;
+};
+
 // Writes the keywords as their records come back in order, merging the records of one keyword.
 class PageBody {
 public:
@@ -165,15 +227,14 @@ public:
         }
         if (pending_) WriteKeyword();
         pendingPath_.assign(path);
+        // The record written last lends its strings, room and all, to the next one decoded.
         std::swap(keyword_, incoming_);
         pending_ = true;
-        seenTargets_.clear();
+        seenTargets_.Clear();
         seenSeeAlso_.clear();
-        std::vector<KeywordTopic> topics;
-        topics.swap(keyword_.topics);
+        KeepFirstTopics();
         std::vector<std::string> seeAlso;
         seeAlso.swap(keyword_.seeAlso);
-        AddTopics(topics);
         AddSeeAlso(seeAlso);
     }
 
@@ -195,12 +256,28 @@ private:
         AddSeeAlso(incoming_.seeAlso);
     }
 
-    // Topics in order, a target met before left out (a topic with none, by its name).
+    // Whether a topic's target was met before under the keyword (a topic with none, by its name). By
+    // fingerprint: two targets sharing one would only lose a topic once in 2^64.
+    bool SeenBefore(const KeywordTopic &topic) {
+        return !seenTargets_.Insert(topic.target ? Fingerprint(*topic.target) : ~Fingerprint(topic.title));
+    }
+
+    // The first record's topics in order, a target met before left out, in place.
+    void KeepFirstTopics() {
+        std::vector<KeywordTopic> &topics = keyword_.topics;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < topics.size(); ++i) {
+            if (SeenBefore(topics[i])) continue;
+            if (kept != i) std::swap(topics[kept], topics[i]);
+            ++kept;
+        }
+        topics.resize(kept);
+    }
+
+    // Topics in order after the keyword's, a target met before left out.
     void AddTopics(std::vector<KeywordTopic> &topics) {
         for (KeywordTopic &topic : topics) {
-            // By fingerprint: two targets sharing one would only lose a topic once in 2^64.
-            const std::uint64_t seen = topic.target ? Fingerprint(*topic.target) : ~Fingerprint(topic.title);
-            if (seenTargets_.insert(seen).second) keyword_.topics.push_back(std::move(topic));
+            if (!SeenBefore(topic)) keyword_.topics.push_back(std::move(topic));
         }
     }
 
@@ -210,14 +287,15 @@ private:
         }
     }
 
-    std::optional<std::string> Href(const std::optional<std::string> &target) {
-        if (!target) return std::nullopt;
+    // The href of a target into href, or null where it is no link.
+    const std::string *Href(const std::optional<std::string> &target, std::string &href) {
+        if (!target) return nullptr;
         if (OnlyWorksLocally(*target, ownHelpFile_)) {
             ++localOnlyCount_;
             if (localOnly_.size() < kMostListed) localOnly_.push_back(*target);
-            return std::nullopt;
+            return nullptr;
         }
-        return WebHref(*target);
+        return AssignWebHref(*target, href) ? &href : nullptr;
     }
 
     void OpenGroup(std::uint32_t group) {
@@ -269,9 +347,15 @@ private:
             subList_[depth_ - 1] = true;
         }
 
-        const std::string key = MatchKey(k.text);
+        // The text as See Also names and topic names are matched with it, made only when asked for.
+        std::optional<std::string> key;
+        const auto matchKey = [&key, &k]() -> const std::string & {
+            if (!key) key = MatchKey(k.text);
+            return *key;
+        };
         std::string id;
-        if (std::optional<std::string> anchor = seeAlso_.TakeAnchor(key)) {
+        if (std::optional<std::string> anchor =
+                seeAlso_.Empty() ? std::nullopt : seeAlso_.TakeAnchor(matchKey())) {
             id = std::move(*anchor);
         } else {
             id = KeywordId(level, k.text);
@@ -279,22 +363,24 @@ private:
         idPath_[level] = id;
         siblingIds_[level].clear();
 
-        std::optional<std::string> href = Href(k.target);
+        const std::string *href = Href(k.target, keywordHref_);
         std::size_t firstTopic = 0;
         if (!k.target && k.topics.size() == 1 && k.topics[0].target &&
-            MatchKey(ReadableTitle(k.topics[0].title)) == key) {
+            MatchKey(ReadableTitle(k.topics[0].title)) == matchKey()) {
             // A keyword whose one topic bears its own name reads best as that link.
-            href = Href(k.topics[0].target);
+            href = Href(k.topics[0].target, keywordHref_);
             firstTopic = 1;
         }
         // A keyword with no text of its own is named by its first page, so that no link is empty.
-        std::string shown = k.text;
+        std::string_view shown = k.text;
         if (shown.empty()) {
+            unnamed_.clear();
             for (const KeywordTopic &topic : k.topics) {
-                if (topic.target && shown.empty()) shown = PageName(*topic.target);
+                if (topic.target && unnamed_.empty()) unnamed_ = PageName(*topic.target);
             }
-            if (shown.empty() && k.target) shown = PageName(*k.target);
-            if (shown.empty()) shown = "(no name)";
+            if (unnamed_.empty() && k.target) unnamed_ = PageName(*k.target);
+            if (unnamed_.empty()) unnamed_ = "(no name)";
+            shown = unnamed_;
         }
         out_("<li id=\"");
         out_.Escaped(id, true);
@@ -305,17 +391,16 @@ private:
         ++depth_;
 
         if (firstTopic < k.topics.size()) {
-            std::vector<TopicToLabel> toLabel;
+            toLabel_.clear();
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i)
-                toLabel.push_back(
+                toLabel_.push_back(
                     {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
-            const std::vector<std::string> labels =
-                LabelTopics(shown, href.has_value(), toLabel, options_.topicTitles);
+            LabelTopics(shown, href != nullptr, toLabel_, options_.topicTitles, labels_);
             out_("<ul class=\"topics\">\n");
             topicsOpen_ = true;
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
                 out_("<li>");
-                Link(Href(k.topics[i].target), labels[i - firstTopic], {});
+                Link(Href(k.topics[i].target, topicHref_), labels_[i - firstTopic], {});
                 out_("</li>\n");
             }
         }
@@ -352,7 +437,7 @@ private:
         return id;
     }
 
-    void Link(const std::optional<std::string> &href, std::string_view text, std::string_view cls) {
+    void Link(const std::string *href, std::string_view text, std::string_view cls) {
         if (href) {
             out_("<a");
             if (!cls.empty()) {
@@ -402,8 +487,14 @@ private:
     std::string pendingPath_;
     KeywordRecord keyword_;
     KeywordRecord incoming_;
-    std::unordered_set<std::uint64_t> seenTargets_;
+    SmallFingerprintSet seenTargets_;
     std::unordered_set<std::string> seenSeeAlso_;
+    // The topics of the keyword being written and their labels, their room kept for the next.
+    std::vector<TopicToLabel> toLabel_;
+    std::vector<std::string> labels_;
+    std::string keywordHref_;
+    std::string topicHref_;
+    std::string unnamed_;  // the name shown for a keyword with no text
 
     std::uint32_t group_ = 0;
     bool groupOpen_ = false;

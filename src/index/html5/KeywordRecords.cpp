@@ -85,13 +85,20 @@ void DecodeRecord(std::string_view bytes, KeywordRecord &record) {
     record.level = static_cast<std::uint32_t>(in.Number());
     record.group = static_cast<std::uint32_t>(in.Number());
     in.Text(record.text);
-    record.target.reset();
-    if (in.Number() != 0) in.Text(record.target.emplace());
+    // A string kept from the record decoded before keeps its room.
+    const auto optionalText = [&in](std::optional<std::string> &text) {
+        if (in.Number() == 0) {
+            text.reset();
+            return;
+        }
+        if (!text) text.emplace();
+        in.Text(*text);
+    };
+    optionalText(record.target);
     record.topics.resize(static_cast<std::size_t>(in.Number()));
     for (KeywordTopic &topic : record.topics) {
         in.Text(topic.title);
-        topic.target.reset();
-        if (in.Number() != 0) in.Text(topic.target.emplace());
+        optionalText(topic.target);
     }
     record.seeAlso.resize(static_cast<std::size_t>(in.Number()));
     for (std::string &name : record.seeAlso) in.Text(name);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <queue>
 
 #include "index/files/OutputFile.h"
@@ -63,7 +64,7 @@ protected:
     std::string_view payload_;
 };
 
-// Reads one run back in pieces of a fixed size.
+// Reads one run back in pieces of a fixed size, into a buffer never cleared before it is read into.
 class RunReader final : public Cursor {
 public:
     RunReader(int fd, std::uint64_t at, std::uint64_t size, std::size_t buffer)
@@ -71,11 +72,13 @@ public:
 
     bool Next() override {
         if (!Fill(8)) return false;
-        const std::uint32_t keySize = GetU32(buffer_.data() + start_);
-        const std::uint32_t payloadSize = GetU32(buffer_.data() + start_ + 4);
+        const char *record = buffer_.get() + start_;
+        const std::uint32_t keySize = GetU32(record);
+        const std::uint32_t payloadSize = GetU32(record + 4);
         if (!Fill(8 + std::size_t{keySize} + payloadSize)) ScratchFailed();
-        key_ = std::string_view(buffer_.data() + start_ + 8, keySize);
-        payload_ = std::string_view(buffer_.data() + start_ + 8 + keySize, payloadSize);
+        record = buffer_.get() + start_;
+        key_ = std::string_view(record + 8, keySize);
+        payload_ = std::string_view(record + 8 + keySize, payloadSize);
         start_ += 8 + std::size_t{keySize} + payloadSize;
         return true;
     }
@@ -83,19 +86,26 @@ public:
 private:
     // Makes sure `need` bytes from start_ are in the buffer; false when the run has ended.
     bool Fill(std::size_t need) {
-        if (buffer_.size() - start_ >= need) return true;
-        buffer_.erase(0, start_);
+        if (filled_ - start_ >= need) return true;
+        if (!buffer_ || need > capacity_) {
+            // A record longer than the buffer is read whole all the same.
+            capacity_ = std::max(capacity_, need);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
+            if (buffer_) std::memcpy(grown.get(), buffer_.get() + start_, filled_ - start_);
+            buffer_ = std::move(grown);
+        } else {
+            std::memmove(buffer_.get(), buffer_.get() + start_, filled_ - start_);
+        }
+        filled_ -= start_;
         start_ = 0;
-        while (buffer_.size() < need) {
-            if (at_ >= end_) return buffer_.empty() ? false : (ScratchFailed(), false);
+        while (filled_ < need) {
+            if (at_ >= end_) return filled_ == 0 ? false : (ScratchFailed(), false);
             const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(std::max(capacity_, need), end_ - at_));
-            const std::size_t had = buffer_.size();
-            buffer_.resize(had + want);
+                static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - filled_, end_ - at_));
             const ssize_t got = RetryOnInterrupt(
-                [&] { return ::pread(fd_, buffer_.data() + had, want, static_cast<off_t>(at_)); });
+                [&] { return ::pread(fd_, buffer_.get() + filled_, want, static_cast<off_t>(at_)); });
             if (got <= 0) ScratchFailed();
-            buffer_.resize(had + static_cast<std::size_t>(got));
+            filled_ += static_cast<std::size_t>(got);
             at_ += static_cast<std::uint64_t>(got);
         }
         return true;
@@ -105,8 +115,9 @@ private:
     std::uint64_t at_;
     std::uint64_t end_;
     std::size_t capacity_;
-    std::string buffer_;
-    std::size_t start_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t start_ = 0;   // the next record
+    std::size_t filled_ = 0;  // the end of what was read
 };
 
 }  // namespace
@@ -129,8 +140,8 @@ void SortedRecords::Add(std::string_view key, std::string_view payload, std::str
     Batch &b = filling_;
     b.held.push_back({PrefixOf(key), b.arena.size(), static_cast<std::uint32_t>(key.size()),
                       static_cast<std::uint32_t>(payloadSize)});
-    // Doubling up to the half budget: a small index takes little, and while the arena moves the old
-    // copy and the written part of the new one together are never more than that.
+    // Doubling up to the half budget: a small index takes little, and a large arena moves without a
+    // copy.
     const std::size_t need = b.arena.size() + key.size() + payloadSize;
     if (b.arena.capacity() < need)
         b.arena.reserve(
@@ -138,6 +149,14 @@ void SortedRecords::Add(std::string_view key, std::string_view payload, std::str
     b.arena.append(key);
     b.arena.append(payload);
     b.arena.append(morePayload);
+}
+
+void SortedRecords::Arena::reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    void *grown = std::realloc(data_, capacity);
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<char *>(grown);
+    capacity_ = capacity;
 }
 
 void SortedRecords::Sort(Batch &batch) {

@@ -8,11 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorvel::html5 {
@@ -47,8 +50,42 @@ private:
         std::uint32_t keySize;
         std::uint32_t payloadSize;
     };
+    // Bytes grown by realloc: a large block grows by moving its pages as they are, never copying them
+    // into new pages that must be touched for the first time (on a virtual machine, dearer than the copy).
+    class Arena {
+    public:
+        Arena() = default;
+        ~Arena() { std::free(data_); }
+        Arena(Arena &&other) noexcept
+            : data_(std::exchange(other.data_, nullptr)),
+              size_(std::exchange(other.size_, 0)),
+              capacity_(std::exchange(other.capacity_, 0)) {}
+        Arena &operator=(Arena &&other) noexcept {
+            std::swap(data_, other.data_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+            return *this;
+        }
+        const char *data() const { return data_; }
+        std::size_t size() const { return size_; }
+        std::size_t capacity() const { return capacity_; }
+        void clear() { size_ = 0; }
+        // Throws std::bad_alloc when there is no room.
+        void reserve(std::size_t capacity);
+        // Within the capacity reserved.
+        void append(std::string_view bytes) {
+            if (bytes.empty()) return;
+            std::memcpy(data_ + size_, bytes.data(), bytes.size());
+            size_ += bytes.size();
+        }
+
+    private:
+        char *data_ = nullptr;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
     struct Batch {
-        std::string arena;
+        Arena arena;
         std::vector<Held> held;
         std::size_t Cost() const { return arena.size() + held.size() * sizeof(Held); }
     };

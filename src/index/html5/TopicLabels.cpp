@@ -16,18 +16,34 @@ namespace quorvel::html5 {
 
 namespace {
 
-// Which labels are empty or met more than once (among themselves, or the keyword's own when taken).
-std::vector<bool> Clashes(const std::vector<std::string> &labels, std::string_view keyword,
-                          bool keywordTaken) {
+// Which labels are empty or met more than once (among themselves, or the keyword's own when taken);
+// whether any is. Most keywords have a few topics, compared each with each without a table.
+bool Clashes(const std::vector<std::string> &labels, std::string_view keyword, bool keywordTaken,
+             std::vector<bool> &clash) {
+    constexpr std::size_t kMostCompared = 16;
+    const std::size_t n = labels.size();
+    clash.assign(n, false);
+    bool any = false;
+    if (n <= kMostCompared) {
+        for (std::size_t i = 0; i < n; ++i) {
+            bool c = clash[i] || labels[i].empty() || (keywordTaken && labels[i] == keyword);
+            for (std::size_t j = i + 1; j < n; ++j) {
+                if (labels[j] == labels[i]) clash[j] = c = true;
+            }
+            clash[i] = c;
+            any = any || c;
+        }
+        return any;
+    }
     std::unordered_map<std::string_view, int> seen;
-    seen.reserve(labels.size());
+    seen.reserve(n);
     for (const std::string &label : labels) ++seen[label];
-    std::vector<bool> clash(labels.size());
-    for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const std::string &label = labels[i];
         clash[i] = label.empty() || seen[label] > 1 || (keywordTaken && label == keyword);
+        any = any || clash[i];
     }
-    return clash;
+    return any;
 }
 
 // The most of a page looked at for its title: a head longer than this is not a page's head.
@@ -84,10 +100,19 @@ std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken
                                      const std::vector<TopicToLabel> &topics,
                                      const TopicTitleLookup &titles) {
     std::vector<std::string> labels;
-    labels.reserve(topics.size());
-    for (const TopicToLabel &topic : topics) labels.push_back(CollapseBlanks(ReadableTitle(topic.title)));
-    std::vector<bool> clash = Clashes(labels, keyword, keywordTaken);
-    if (std::none_of(clash.begin(), clash.end(), [](bool c) { return c; })) return labels;
+    LabelTopics(keyword, keywordTaken, topics, titles, labels);
+    return labels;
+}
+
+void LabelTopics(std::string_view keyword, bool keywordTaken, const std::vector<TopicToLabel> &topics,
+                 const TopicTitleLookup &titles, std::vector<std::string> &labels) {
+    labels.resize(topics.size());
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        labels[i].clear();
+        AppendCollapsedBlanks(ReadableTitle(topics[i].title), labels[i]);
+    }
+    thread_local std::vector<bool> clash;  // kept from call to call, as the labels are
+    if (!Clashes(labels, keyword, keywordTaken, clash)) return;
     const std::string keywordKey = MatchKey(keyword);
 
     // Known titles, then page names, then pages with their fragments, for the topics whose names do
@@ -117,7 +142,7 @@ std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken
             }
             if (!better.empty()) labels[i] = std::move(better), any = true;
         }
-        if (any) clash = Clashes(labels, keyword, keywordTaken);
+        if (any) Clashes(labels, keyword, keywordTaken, clash);
     }
 
     // Numbers for what is still alike: "[1]" alone where the name adds nothing to the keyword.
@@ -137,7 +162,6 @@ std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken
         ++used[label];
         labels[i] = std::move(label);
     }
-    return labels;
 }
 
 }  // namespace quorvel::html5

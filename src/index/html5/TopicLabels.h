@@ -35,5 +35,8 @@ std::string PageName(std::string_view target);
 std::vector<std::string> LabelTopics(std::string_view keyword, bool keywordTaken,
                                      const std::vector<TopicToLabel> &topics,
                                      const TopicTitleLookup &titles = {});
+// The same into labels, whose strings keep their room from one keyword to the next.
+void LabelTopics(std::string_view keyword, bool keywordTaken, const std::vector<TopicToLabel> &topics,
+                 const TopicTitleLookup &titles, std::vector<std::string> &labels);
 
 }  // namespace quorvel::html5

@@ -1,6 +1,7 @@
 #include "index/html5/WebLink.h"
 
 #include <algorithm>
+#include <array>
 
 #include "index/text/Ascii.h"
 #include "index/text/ScriptScheme.h"
@@ -14,10 +15,24 @@ bool StartsWithFolded(std::string_view text, std::string_view prefix) {
 }
 
 // Bytes a URL written in a page should not hold as they are.
+constexpr std::array<bool, 256> kNeedsPercent = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) table[c] = c <= 0x20 || c >= 0x7F;
+    for (const char c : {'"', '<', '>', '`', '{', '}', '|', '^'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool NeedsPercent(unsigned char c) {
-    return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' ||
-           c == '|' || c == '^';
+    return kNeedsPercent[c];
 }
+
+// Bytes after which a target is not a plain relative path, taken as it is: those, and the ones that
+// start a scheme, a fragment, a reference or a Windows path.
+constexpr std::array<bool, 256> kNotPlain = [] {
+    std::array<bool, 256> table = kNeedsPercent;
+    for (const char c : {'\\', '%', ':', '#'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 
 std::string_view BaseName(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -61,12 +76,20 @@ bool OnlyWorksLocally(std::string_view target, std::string_view ownHelpFile) {
 }
 
 std::optional<std::string> WebHref(std::string_view target) {
+    std::string href;
+    if (!AssignWebHref(target, href)) return std::nullopt;
+    return href;
+}
+
+bool AssignWebHref(std::string_view target, std::string &href) {
     // Most targets are plain relative paths that need nothing.
     const bool plain = !target.empty() && std::none_of(target.begin(), target.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return NeedsPercent(b) || b == '\\' || b == '%' || b == ':' || b == '#';
+        return kNotPlain[static_cast<unsigned char>(c)];
     });
-    if (plain) return std::string(target);
+    if (plain) {
+        href.assign(target);
+        return true;
+    }
     std::string url;
     for (const char c : target) {
         if (c != '\t' && c != '\n' && c != '\r') url += c;
@@ -76,16 +99,16 @@ std::optional<std::string> WebHref(std::string_view target) {
     std::size_t last = url.size();
     while (last > first && static_cast<unsigned char>(url[last - 1]) <= 0x20) --last;
     std::string_view rest = std::string_view(url).substr(first, last - first);
-    if (rest.empty() || IsScriptUrl(rest)) return std::nullopt;
+    if (rest.empty() || IsScriptUrl(rest)) return false;
 
     if (!HelpFileScheme(rest).empty()) {
         const std::optional<std::string_view> page = PageInHelpFile(rest);
-        if (!page || page->empty() || IsScriptUrl(*page)) return std::nullopt;
+        if (!page || page->empty() || IsScriptUrl(*page)) return false;
         rest = *page;
     }
 
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string href;
+    href.clear();
     href.reserve(rest.size());
     bool fragment = false;
     for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -103,7 +126,7 @@ std::optional<std::string> WebHref(std::string_view target) {
             href += static_cast<char>(c);
         }
     }
-    return href;
+    return true;
 }
 
 std::string LocalPage(std::string_view target) {

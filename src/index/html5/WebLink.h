@@ -14,6 +14,8 @@ namespace quorvel::html5 {
 // its:FILE::/PAGE become the relative PAGE; spaces, non-ASCII (as UTF-8) and what a URL may not hold
 // are percent-encoded. Not yet escaped for an attribute.
 std::optional<std::string> WebHref(std::string_view target);
+// The same into href, which keeps its room; false (href unspecified) where WebHref gives nothing.
+bool AssignWebHref(std::string_view target, std::string &href);
 
 // Whether a target can only work on the machine that wrote the index, never from a web server: a
 // drive or network path (C:\..., \\server\...), a file: URL, or a page inside a compiled help file
