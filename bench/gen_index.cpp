@@ -256,6 +256,8 @@ void PutValueText(IndexWriter &out, std::uint64_t bytes, bool lineEnds) {
 
 void OneValue(IndexWriter &out, std::uint64_t bytes, bool lineEnds, bool closed) {
     out.Put(kHeader);
+    // The exact reader passes over the first records after the header; the value comes after them.
+    for (int i = 0; i < 3; ++i) out.Keyword();
     out.Put("\t<LI> <OBJECT type=\"text/sitemap\">\r\n\t\t<param name=\"Name\" value=\"");
     PutValueText(out, bytes, lineEnds);
     if (!closed) return;

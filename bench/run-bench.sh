@@ -10,7 +10,8 @@
 # run (the timed commands interleaved by hyperfine), so a change is measured before and after.
 #
 #   bench/run-bench.sh [BUILD_DIR]     BUILD_DIR defaults to build-bench, configured in Release if needed
-#   SIZE_MB=10 SHAPE_MB=16 HUGE_MB=0 RUNS=3 bench/run-bench.sh     a quick try
+#   SIZE_MB=10 SHAPE_MB=16 HUGE_MB=0 RUNS=3 CORE_RUNS=0 bench/run-bench.sh     a quick try
+#   TIMEOUT=SECONDS stops each run of the memory table after that long (600 unless set)
 #
 # Needs hyperfine, jq and GNU time: scripts/ensure-deps bench installs them.
 set -euo pipefail
@@ -93,20 +94,26 @@ for label in "${labels[@]}"; do
 done
 echo
 
-# 2. Memory: peak resident memory and wall time of one run each, a run cut off after TIMEOUT seconds
-# (600 unless set) shown as such.
+# 2. Memory: peak resident memory and wall time of one run each. A run is stopped after TIMEOUT
+# seconds (600 unless set); its peak so far is shown as a lower bound.
 timeout_s=${TIMEOUT:-600}
-measure() {  # measure COMMAND... -> "PEAK_MIB SECONDS"
+measure() {  # measure COMMAND... -> "PEAK_MIB SECONDS STOPPED"
   local report
-  report=$(timeout "$timeout_s" /usr/bin/time -v "$@" 2>&1 >/dev/null) || { echo "failed -"; return; }
+  report=$(/usr/bin/time -v timeout "$timeout_s" "$@" 2>&1 >/dev/null) || true
   awk -F': ' '/Maximum resident set size/ { kib = $2 }
     /Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + t[i] }
-    END { printf "%.1f %.1f", kib / 1024, s }' <<< "$report"
+    /Exit status: 124/ { stopped = 1 }
+    /Exit status: [1-9]/ && !/124/ { failed = 1 }
+    END { printf "%.1f %.1f %s", kib / 1024, s, stopped ? "stopped" : failed ? "failed" : "done" }' <<< "$report"
 }
-cell() {  # cell "PEAK SECONDS" -> "PEAK MiB (SECONDS s)"
-  read -r peak seconds <<< "$1"
-  [[ $peak == failed ]] && { echo "failed or > ${timeout_s} s"; return; }
-  echo "$peak MiB ($seconds s)"
+cell() {  # cell "PEAK SECONDS STATE" -> "PEAK MiB (SECONDS s)"
+  local peak seconds state
+  read -r peak seconds state <<< "$1"
+  case $state in
+    stopped) echo ">= $peak MiB (stopped at $seconds s)" ;;
+    failed) echo "failed ($peak MiB, $seconds s)" ;;
+    *) echo "$peak MiB ($seconds s)" ;;
+  esac
 }
 modes=("-o" "--reader=exact -o" "--format=html5 -o")
 row() {  # row INPUT DESCRIPTION
@@ -117,11 +124,12 @@ row() {  # row INPUT DESCRIPTION
       # shellcheck disable=SC2086  # the mode is words
       line+=$'\t'$(cell "$(measure "${programs[$i]}" $mode "$page" "$input")")
     done
-    echo "$line"
+    echo "$line" | tee -a "$work/memory.tsv"
   done
 }
+echo "Peak memory, one run each, as each row is done:"
+echo $'input\tsitemap -o\texact -o\thtml5 -o' > "$work/memory.tsv"
 {
-  echo $'input\tsitemap -o\texact -o\thtml5 -o'
   shape_bytes=$((shape_mb * 1048576))
   for shape in value open-quote line see-also comment comments; do
     "$gen_index" --shape=$shape $shape_bytes > "$work/shape.hhk"
@@ -136,17 +144,21 @@ row() {  # row INPUT DESCRIPTION
       # shellcheck disable=SC2086
       line+=$'\t'$(cell "$(measure "${programs[$i]}" $mode "$page" - < <(cat "$index"))")
     done
-    echo "$line"
+    echo "$line" | tee -a "$work/memory.tsv"
   done
   if (( huge_mb > 0 )); then
     "$gen_index" $((huge_mb * 1000000)) > "$work/huge.hhk"
     row "$work/huge.hhk" "index ($huge_mb MB)"
     rm -f "$work/huge.hhk"
   fi
-} > "$work/memory.tsv"
+}
+echo
 echo "Peak memory and wall time, one run each (goals: classic pages at most 16 MiB, html5 at most 128 MiB)"
 column -t -s $'\t' "$work/memory.tsv"
 echo
 
-# 3. The core's phases.
-"$build/bench/bench_core" "$index" 5
+# 3. The core's phases (CORE_RUNS runs each, 5 unless set; 0 skips them).
+core_runs=${CORE_RUNS:-5}
+if (( core_runs > 0 )); then
+  "$build/bench/bench_core" "$index" "$core_runs"
+fi

@@ -48,8 +48,8 @@ void CheckEveryPosition(const SetCase &c, const ByteSet &set) {
 class FindFirstOfTest : public testing::TestWithParam<SetCase> {
 protected:
     void TearDown() override {
-        UseScalarByteScan(false);
         hwy::SetSupportedTargetsForTest(0);
+        UseScalarByteScan(false);
     }
 };
 
@@ -60,6 +60,7 @@ TEST_P(FindFirstOfTest, AgreesWithOneByteAtATime) {
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         SCOPED_TRACE(hwy::TargetName(target));
         hwy::SetSupportedTargetsForTest(target);
+        UseScalarByteScan(false);
         CheckEveryPosition(c, set);
         if (HasFatalFailure()) return;
     }

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 
 #include "Fixtures.h"
 #include "TempFolder.h"
@@ -117,6 +120,55 @@ TEST_F(ReadIndexFileTest, UnreadableFileFails) {
     const std::string path = folder_.Write("locked.hhk", kSevenLines + "x\r\n");
     ::chmod(path.c_str(), 0);
     EXPECT_THROW(ReadIndexRecords(path), IndexReadError);
+}
+
+// A stream is kept on disk only for a read that may come again: the final read needs no scratch file
+// (here there is no folder to make one in), and once it has run the stream cannot be read again.
+TEST(StreamSourceTest, FinalReadKeepsNothing) {
+    const char *oldTmpdir = std::getenv("TMPDIR");
+    const std::string saved = oldTmpdir ? oldTmpdir : "";
+    ::setenv("TMPDIR", "/nonexistent/quorvel-test", 1);
+    const std::string bytes(3 * 256 * 1024 + 5, 'x');
+    std::string got;
+    {
+        std::istringstream in(bytes);
+        StreamSource source(in, "-");
+        source.ReadFinal([&got](std::string_view chunk) {
+            got.append(chunk);
+            return true;
+        });
+        EXPECT_THROW(source.Read([](std::string_view) { return true; }), std::logic_error);
+    }
+    {
+        std::istringstream in(bytes);
+        StreamSource source(in, "-");
+        EXPECT_ANY_THROW(source.Read([](std::string_view) { return true; }));
+    }
+    if (oldTmpdir) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(got, bytes);
+}
+
+// What an earlier read kept comes first, then the rest of the stream, in order.
+TEST(StreamSourceTest, FinalReadAfterAPeekGivesEveryByte) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += std::to_string(i);
+    std::istringstream in(bytes);
+    StreamSource source(in, "-");
+    std::string first, all;
+    source.Read([&first](std::string_view chunk) {
+        first.append(chunk);
+        return false;
+    });
+    source.ReadFinal([&all](std::string_view chunk) {
+        all.append(chunk);
+        return true;
+    });
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(all, bytes);
 }
 
 }  // namespace

@@ -167,8 +167,8 @@ TEST(IsScriptTarget, ReadsTheTargetAsABrowserWould) {
         EXPECT_EQ(IsScriptTarget(c.target), c.script) << testing::PrintToString(c.target);
 }
 
-// The fast paths read sixteen and eight bytes at a time; every length and every place of a special
-// byte must give what a byte-by-byte writer gives.
+// The scan reads many bytes at a time; every length and every place of a special byte must give what
+// a byte-by-byte writer gives, and ESC must be noticed wherever it stands.
 TEST(PageText, EscapesLikeAByteByByteWriter) {
     const auto plainly = [](std::string_view value, bool inAttribute) {
         std::string out;
@@ -183,14 +183,16 @@ TEST(PageText, EscapesLikeAByteByByteWriter) {
     for (bool inAttribute : {false, true}) {
         for (std::size_t size = 0; size <= 40; ++size) {
             for (std::size_t at = 0; at <= size; ++at) {
-                for (char special : {'<', '>', '"', '&'}) {
+                for (char special : {'<', '>', '"', '&', '\x1B'}) {
                     std::string value(size, 'a');
                     if (at < size) value[at] = special;
                     if (size > 3 && at + 3 < size) value[at + 3] = '>';
                     std::string written(6 * size, '\0');
-                    written.resize(static_cast<std::size_t>(WriteEscaped(value, inAttribute, written.data()) -
-                                                            written.data()));
+                    bool holdsEscape = false;
+                    written.resize(static_cast<std::size_t>(
+                        WriteEscaped(value, inAttribute, written.data(), holdsEscape) - written.data()));
                     ASSERT_EQ(written, plainly(value, inAttribute)) << size << " " << at << " " << special;
+                    ASSERT_EQ(holdsEscape, value.find('\x1B') != std::string::npos) << size << " " << at;
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quorvel {
 
@@ -49,8 +50,103 @@ public:
 
 }  // namespace
 
+std::string SpilledBytes(const ScratchSpace &space, SpilledText text) {
+    std::string bytes(static_cast<std::size_t>(text.size), '\0');
+    space.ReadAt(text.offset, bytes.data(), bytes.size());
+    return bytes;
+}
+
+void RowSink::OnLongRow(const EntryRow &row, const RowSpills &spills) {
+    EntryRow whole = row;
+    if (spills.keyword.size != 0) whole.Keyword = SpilledBytes(*spills.space, spills.keyword);
+    if (spills.title.size != 0) whole.Title = SpilledBytes(*spills.space, spills.title);
+    if (spills.target.size != 0) whole.Target = SpilledBytes(*spills.space, spills.target);
+    OnRow(whole);
+}
+
 void EntryClassifier::OnRecord(std::string_view record) {
     Examine(record, window_[received_ & (kWindow - 1)]);
+    Received();
+}
+
+namespace {
+
+// A long record's bytes from here on may be a value: the shorter prefix ends here.
+constexpr std::uint64_t kValueFrom = kNameParam.size();
+// Bytes after a '<' that settle which prefix, if any, it begins.
+constexpr std::size_t kLongestPrefix = std::max({kListOpener.size(), kNameParam.size(), kLocalParam.size()});
+
+// What the '<' at the start of rest begins, as Examine tells it.
+void MatchPrefixes(std::string_view rest, bool &opensList, bool &namesSomething, bool &givesLocal) {
+    opensList = opensList || rest.starts_with(kListOpener);
+    namesSomething = namesSomething || rest.starts_with(kNameParam);
+    givesLocal = givesLocal || rest.starts_with(kLocalParam);
+}
+
+}  // namespace
+
+void EntryClassifier::OnLongRecordPart(std::string_view part) {
+    ExaminePart(part, false);
+}
+
+void EntryClassifier::OnLongRecordEnd(std::string_view last) {
+    ExaminePart(last, true);
+    RecordFacts &facts = window_[received_ & (kWindow - 1)];
+    // A record this long is never one of the short closing lines. Its value is cut as Examine cuts it.
+    facts.closesObject = facts.closesList = false;
+    const std::uint64_t cLength = longRecord_.sawNul ? longRecord_.nul : longRecord_.size;
+    const std::uint64_t skipped = facts.namesSomething ? kNameParam.size() : kLocalParam.size();
+    if ((facts.namesSomething || facts.givesLocal) && cLength > skipped + kValueCloser.size())
+        facts.longValue = {longRecord_.valueStart + (skipped - kValueFrom),
+                           cLength - skipped - kValueCloser.size()};
+    longRecord_ = {};
+    Received();
+}
+
+void EntryClassifier::ExaminePart(std::string_view part, bool last) {
+    RecordFacts &facts = window_[received_ & (kWindow - 1)];
+    LongRecordScan &scan = longRecord_;
+    if (scan.size == 0) {
+        facts.opensList = facts.namesSomething = facts.givesLocal = false;
+        facts.value.clear();
+        facts.longValue = {};
+        scan.valueStart = space_.Size();
+    }
+    // A '<' in the tail, with the first bytes of this part after it; then those of the part itself. A
+    // '<' near the end is settled with the next part, from the tail (looking twice changes nothing).
+    std::string joined = scan.tail;
+    joined.append(part.substr(0, kLongestPrefix));
+    for (std::size_t at = joined.find('<'); at < scan.tail.size(); at = joined.find('<', at + 1)) {
+        if (last || joined.size() - at >= kLongestPrefix)
+            MatchPrefixes(std::string_view(joined).substr(at), facts.opensList, facts.namesSomething,
+                          facts.givesLocal);
+    }
+    for (std::size_t at = part.find('<'); at != std::string_view::npos; at = part.find('<', at + 1)) {
+        if (last || part.size() - at >= kLongestPrefix)
+            MatchPrefixes(part.substr(at), facts.opensList, facts.namesSomething, facts.givesLocal);
+    }
+    joined = scan.tail;
+    joined.append(part.substr(part.size() < kLongestPrefix ? 0 : part.size() - kLongestPrefix));
+    scan.tail = joined.substr(joined.size() < kLongestPrefix ? 0 : joined.size() - kLongestPrefix);
+
+    // The bytes from kValueFrom up to the first NUL go to the scratch space.
+    const std::uint64_t from = scan.size;
+    if (!scan.sawNul) {
+        if (const std::size_t nul = part.find('\0'); nul != std::string_view::npos) {
+            scan.sawNul = true;
+            scan.nul = from + nul;
+        }
+    }
+    const std::uint64_t keepEnd = scan.sawNul ? scan.nul : from + part.size();
+    if (keepEnd > std::max(from, kValueFrom)) {
+        const std::uint64_t keepFrom = std::max(from, kValueFrom);
+        space_.Append(part.substr(static_cast<std::size_t>(keepFrom - from),
+                                  static_cast<std::size_t>(keepEnd - keepFrom)));
+    }
+    scan.size += part.size();
+}
+
+void EntryClassifier::Received() {
     ++received_;
     if (received_ <= kLookAhead) return;
 
@@ -93,6 +189,7 @@ void EntryClassifier::Examine(std::string_view record, RecordFacts &facts) {
     }
     facts.closesObject = record == kObjectCloser;
     facts.closesList = record == kListCloser;
+    facts.longValue = {};
 
     if (facts.namesSomething) {
         facts.value.assign(ValueAfter(record, kNameParam));
@@ -106,8 +203,9 @@ void EntryClassifier::Classify(RecordFacts &record, const RecordFacts &next, con
     if (record.opensList) inSubList_ = true;
 
     if (record.namesSomething) {
-        if (row_.Keyword.empty()) {
+        if (row_.Keyword.empty() && rowSpills_.keyword.size == 0) {
             row_.Keyword.swap(record.value);
+            rowSpills_.keyword = std::exchange(record.longValue, {});
             if (!inSubList_) {
                 row_.Kind = EntryKind::Keyword;
             } else {
@@ -120,17 +218,25 @@ void EntryClassifier::Classify(RecordFacts &record, const RecordFacts &next, con
             CompleteRow();
             row_.Keyword.assign(1, 'X');  // marks a topic row
             row_.Title.swap(record.value);
+            rowSpills_.title = std::exchange(record.longValue, {});
             row_.Kind = (previousKind_ == EntryKind::SubKeyword || inSubList_) ? EntryKind::SubTopic
                                                                                : EntryKind::Topic;
         }
     } else if (record.givesLocal) {
         row_.Target.swap(record.value);
+        rowSpills_.target = std::exchange(record.longValue, {});
         if (next.closesObject) CompleteRow();
     }
 }
 
 void EntryClassifier::CompleteRow() {
-    sink_.OnRow(row_);
+    if (rowSpills_.Any()) {
+        sink_.OnLongRow(row_, rowSpills_);
+        rowSpills_ = RowSpills();
+        rowSpills_.space = &space_;
+    } else {
+        sink_.OnRow(row_);
+    }
     previousKind_ = row_.Kind;
     ++completedRows_;
     row_.Keyword.clear();

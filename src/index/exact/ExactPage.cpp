@@ -17,25 +17,53 @@ public:
     std::vector<std::string> lines;
 };
 
-}  // namespace
+// A value read back from the scratch space as the page is written.
+class SpilledValue final : public LongValue {
+public:
+    SpilledValue(const ScratchSpace *space, SpilledText text) : space_(space), text_(text) {}
+    std::uint64_t Size() const override { return text_.size; }
+    void Read(std::uint64_t offset, char *to, std::size_t size) const override {
+        space_->ReadAt(text_.offset + offset, to, size);
+    }
 
-void EmitRowLines(PageLineSink &out, const EntryRow &row) {
-    switch (row.Kind) {
+private:
+    const ScratchSpace *space_;
+    SpilledText text_;
+};
+
+void EmitRows(PageLineSink &out, EntryKind kind, PageValue keyword, PageValue title, PageValue target) {
+    switch (kind) {
         case EntryKind::Keyword:
-            EmitKeywordLine(out, 1, row.Keyword);
+            EmitKeywordLine(out, 1, keyword);
             break;
         case EntryKind::Topic:
-            EmitTopicLine(out, 1, row.Title, row.Target);
+            EmitTopicLine(out, 1, title, target);
             break;
         case EntryKind::SubKeyword:
-            EmitKeywordLine(out, 2, row.Keyword);
+            EmitKeywordLine(out, 2, keyword);
             break;
         case EntryKind::SubTopic:
-            EmitTopicLine(out, 2, row.Title, row.Target);
+            EmitTopicLine(out, 2, title, target);
             break;
         case EntryKind::None:
             break;
     }
+}
+
+}  // namespace
+
+void EmitRowLines(PageLineSink &out, const EntryRow &row) {
+    EmitRows(out, row.Kind, row.Keyword, row.Title, row.Target);
+}
+
+void EmitRowLines(PageLineSink &out, const EntryRow &row, const RowSpills &spills) {
+    const SpilledValue keyword(spills.space, spills.keyword), title(spills.space, spills.title),
+        target(spills.space, spills.target);
+    const auto either = [](const std::string &held, const SpilledValue &spilled, SpilledText text) {
+        return text.size != 0 ? PageValue(spilled) : PageValue(held);
+    };
+    EmitRows(out, row.Kind, either(row.Keyword, keyword, spills.keyword),
+             either(row.Title, title, spills.title), either(row.Target, target, spills.target));
 }
 
 std::vector<std::string> ComposeIndexPage(const EntryTable &table, std::size_t count,
@@ -70,6 +98,11 @@ void ExactConverter::OnRow(const EntryRow &row) {
     EmitRowLines(writer_, row);
 }
 
+void ExactConverter::OnLongRow(const EntryRow &row, const RowSpills &spills) {
+    if (row.Kind != EntryKind::None) ++rowsShown_;
+    EmitRowLines(writer_, row, spills);
+}
+
 void ExactConverter::Finish() {
     reader_.Finish();
     classifier_.Finish();
@@ -81,7 +114,8 @@ void ExactConverter::Finish() {
 void ConvertExact(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
                   ByteSink &out, WarningSink *warnings) {
     ExactConverter converter(out, titleText, indexPath, warnings);
-    source.Read([&converter](std::string_view chunk) { return converter.Feed(chunk); });
+    // One pass is all the exact reader needs, so a stream is not kept for another.
+    source.ReadFinal([&converter](std::string_view chunk) { return converter.Feed(chunk); });
     converter.Finish();
 }
 

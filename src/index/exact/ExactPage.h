@@ -19,6 +19,8 @@ namespace quorvel {
 // The lines of one row: keyword and sub-keyword headings, topic and sub-topic links; none for a row
 // that never received a kind.
 void EmitRowLines(PageLineSink &out, const EntryRow &row);
+// The same for a row some of whose values stand in the scratch space.
+void EmitRowLines(PageLineSink &out, const EntryRow &row, const RowSpills &spills);
 
 // The page as lines. An empty titleText gives the default title naming indexPath.
 std::vector<std::string> ComposeIndexPage(const EntryTable &table, std::size_t count,
@@ -46,6 +48,7 @@ public:
 
 private:
     void OnRow(const EntryRow &row) override;
+    void OnLongRow(const EntryRow &row, const RowSpills &spills) override;
 
     PageWriter writer_;
     EntryClassifier classifier_;

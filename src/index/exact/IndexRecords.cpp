@@ -18,9 +18,9 @@ bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20 && c != kEndOfFile;
 }
 
-constexpr ByteSet kLineEnds("\r\n");
+constexpr ByteSet kLineEnds("\r\n\x1A");
 
-// The first CR or LF from `from` on, or nullptr.
+// The first CR, LF or 0x1A from `from` on, or nullptr.
 const char *FindLineEnd(const char *from, const char *end) {
     const char *found = FindFirstOf(from, end, kLineEnds);
     return found == end ? nullptr : found;
@@ -37,13 +37,8 @@ public:
 bool RecordReader::Feed(std::string_view bytes) {
     if (phase_ == Phase::Ended) return false;
 
-    // A 0x1A byte behaves exactly like the end of the file in every phase, so cut the piece there.
-    bool endsHere = false;
-    if (const void *eof = std::memchr(bytes.data(), kEndOfFile, bytes.size())) {
-        bytes = bytes.substr(0, static_cast<std::size_t>(static_cast<const char *>(eof) - bytes.data()));
-        endsHere = true;
-    }
-
+    // A 0x1A byte behaves exactly like the end of the file in every phase; the scan for line ends
+    // finds it on the way.
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     while (p < end) {
@@ -63,6 +58,10 @@ bool RecordReader::Feed(std::string_view bytes) {
                     p = end;
                     break;
                 }
+                if (*lineEnd == kEndOfFile) {
+                    Finish();
+                    return false;
+                }
                 p = lineEnd + 1;
                 afterHeaderCR_ = *lineEnd == kCR;
                 if (--headerLinesLeft_ == 0) phase_ = Phase::SkipBlanks;
@@ -70,17 +69,36 @@ bool RecordReader::Feed(std::string_view bytes) {
             }
             case Phase::SkipBlanks:
                 while (p < end && IsBlank(*p)) ++p;
+                if (p < end && *p == kEndOfFile) {
+                    Finish();
+                    return false;
+                }
                 if (p < end) phase_ = Phase::InRecord;
                 break;
             case Phase::InRecord: {
                 // The LF of a CR LF is a blank before the next record.
                 const char *lineEnd = FindLineEnd(p, end);
                 if (!lineEnd) {
-                    partial_.append(p, end);
+                    const std::string_view part(p, static_cast<std::size_t>(end - p));
+                    if (inLongRecord_) {
+                        sink_.OnLongRecordPart(part);
+                    } else if (partial_.size() + part.size() > kLongRecord) {
+                        inLongRecord_ = true;
+                        sink_.OnLongRecordPart(partial_);
+                        sink_.OnLongRecordPart(part);
+                        partial_.clear();
+                        partial_.shrink_to_fit();
+                    } else {
+                        partial_.append(part);
+                    }
                     p = end;
                     break;
                 }
                 EndRecord(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+                if (*lineEnd == kEndOfFile) {
+                    phase_ = Phase::Ended;
+                    return false;
+                }
                 p = lineEnd + 1;
                 phase_ = Phase::SkipBlanks;
                 break;
@@ -90,7 +108,6 @@ bool RecordReader::Feed(std::string_view bytes) {
                 break;
         }
     }
-    if (endsHere) Finish();
     return !Ended();
 }
 
@@ -99,8 +116,17 @@ void RecordReader::Finish() {
     phase_ = Phase::Ended;
 }
 
+void RecordSink::OnLongRecordEnd(std::string_view last) {
+    longRecord_.append(last);
+    OnRecord(longRecord_);
+    longRecord_.clear();
+}
+
 void RecordReader::EndRecord(std::string_view tail) {
-    if (partial_.empty()) {
+    if (inLongRecord_) {
+        inLongRecord_ = false;
+        sink_.OnLongRecordEnd(tail);
+    } else if (partial_.empty()) {
         sink_.OnRecord(tail);
     } else {
         partial_.append(tail);

@@ -2,6 +2,7 @@
 // after a fixed header of seven lines.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,13 @@ public:
     virtual ~RecordSink() = default;
     // record is only valid during the call.
     virtual void OnRecord(std::string_view record) = 0;
+    // A record longer than RecordReader::kLongRecord comes instead in parts, the last one through
+    // OnLongRecordEnd, so that it is never held whole. A sink that does not stream them gets them joined.
+    virtual void OnLongRecordPart(std::string_view part) { longRecord_.append(part); }
+    virtual void OnLongRecordEnd(std::string_view last);
+
+private:
+    std::string longRecord_;
 };
 
 // Push reader: feed the file's bytes in pieces of any size, then call Finish once.
@@ -25,6 +33,8 @@ public:
 class RecordReader {
 public:
     static constexpr int kHeaderLines = 7;
+    // The most bytes of one record held together; a longer one goes to the sink in parts.
+    static constexpr std::size_t kLongRecord = 1 << 20;
 
     explicit RecordReader(RecordSink &sink) : sink_(sink) {}
 
@@ -45,6 +55,7 @@ private:
     int headerLinesLeft_ = kHeaderLines;
     bool afterHeaderCR_ = false;  // an LF right after the CR that ended a header line belongs to it
     std::string partial_;         // a record that runs across the end of a piece
+    bool inLongRecord_ = false;   // parts of the record have gone to the sink already
 };
 
 // Collects every record of the file at path. Throws IndexReadError when it cannot be opened or read.

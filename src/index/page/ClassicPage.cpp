@@ -47,8 +47,8 @@ void EmitPageHead(PageLineSink &out, std::string_view titleText, std::string_vie
     }
 }
 
-void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyword,
-                     std::optional<std::string_view> target, std::string_view id) {
+void EmitKeywordLine(PageLineSink &out, std::size_t level, PageValue keyword, std::optional<PageValue> target,
+                     std::string_view id) {
     // The odd "size =" is what existing pages hold; keep it. Most headings have neither link nor id and
     // take the short forms.
     const bool top = level <= 1;
@@ -64,7 +64,8 @@ void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyw
     const bool named = !id.empty();
     const std::string_view idOpen = named ? R"( id=")" : "", idClose = named ? R"(")" : "";
     const std::string_view linkOpen = target ? R"(<a href=")" : "", linkMid = target ? R"(">)" : "";
-    const std::string_view linkClose = target ? "</a>" : "", href = target.value_or("");
+    const std::string_view linkClose = target ? "</a>" : "";
+    const PageValue href = target.value_or(PageValue(""));
     if (top) {
         out.Line({R"(<p align="left")", idOpen, id, idClose, R"(><font size ="4"><b>)", linkOpen,
                   AsTarget(href), linkMid, AsText(keyword), linkClose, "</b></font></p>"});
@@ -74,8 +75,7 @@ void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyw
     }
 }
 
-void EmitTopicLine(PageLineSink &out, std::size_t level, std::string_view title,
-                   std::optional<std::string_view> target) {
+void EmitTopicLine(PageLineSink &out, std::size_t level, PageValue title, std::optional<PageValue> target) {
     if (target) {
         out.Line({R"(<p align="left">)", TopicIndent(level), R"( <a href=")", AsTarget(*target), R"(">)",
                   AsText(title), "</a></p>"});

@@ -23,11 +23,10 @@ void EmitPageTail(PageLineSink &out);
 inline constexpr std::size_t kDeepestLevel = 32;
 
 // target makes the keyword text a link; id names the heading so the page can link to it.
-void EmitKeywordLine(PageLineSink &out, std::size_t level, std::string_view keyword,
-                     std::optional<std::string_view> target = std::nullopt, std::string_view id = {});
+void EmitKeywordLine(PageLineSink &out, std::size_t level, PageValue keyword,
+                     std::optional<PageValue> target = std::nullopt, std::string_view id = {});
 // A topic without a target is shown as its bare title.
-void EmitTopicLine(PageLineSink &out, std::size_t level, std::string_view title,
-                   std::optional<std::string_view> target);
+void EmitTopicLine(PageLineSink &out, std::size_t level, PageValue title, std::optional<PageValue> target);
 // A cross-reference, at the indentation of a topic: a link to the heading with id, plain text without.
 void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, std::string_view keyword, std::string_view id);
 

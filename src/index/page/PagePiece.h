@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,41 +21,68 @@ enum class PieceKind : unsigned char {
     Target,  // a value inside href="..."
 };
 
+// A value too long to hold in memory, kept elsewhere (a scratch file) and read back in slices.
+class LongValue {
+public:
+    virtual ~LongValue() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Copies size bytes from offset on into to.
+    virtual void Read(std::uint64_t offset, char *to, std::size_t size) const = 0;
+};
+
+// A value as the line forms take it: bytes in memory, or a long value.
+struct PageValue {
+    constexpr PageValue(std::string_view value) : bytes(value) {}
+    constexpr PageValue(const char *value) : bytes(value) {}
+    PageValue(const std::string &value) : bytes(value) {}
+    constexpr PageValue(const LongValue &value) : longValue(&value) {}
+
+    std::string_view bytes;
+    const LongValue *longValue = nullptr;
+};
+
 // One piece of a page line. Literals are markup; values say what they are with AsText or AsTarget.
 struct PagePiece {
     constexpr PagePiece(const char *markup) : bytes(markup) {}
     constexpr PagePiece(std::string_view markup) : bytes(markup) {}
-    constexpr PagePiece(std::string_view value, PieceKind valueKind) : bytes(value), kind(valueKind) {}
+    constexpr PagePiece(const PageValue &value, PieceKind valueKind)
+        : bytes(value.bytes), longValue(value.longValue), kind(valueKind) {}
 
     std::string_view bytes;
+    const LongValue *longValue = nullptr;  // in place of bytes
     PieceKind kind = PieceKind::Markup;
 };
 
-constexpr PagePiece AsText(std::string_view value) {
+constexpr PagePiece AsText(const PageValue &value) {
     return {value, PieceKind::Text};
 }
-constexpr PagePiece AsTarget(std::string_view value) {
+constexpr PagePiece AsTarget(const PageValue &value) {
     return {value, PieceKind::Target};
 }
 
 // The most bytes piece can take on the page: every byte of a value may become a reference, and a
-// value may need the switch back to ASCII.
+// value may need the switch back to ASCII. A long value counts as more than any block.
 constexpr std::size_t MaxPageSize(const PagePiece &piece) {
-    return piece.kind == PieceKind::Markup ? piece.bytes.size()
-           : piece.kind == PieceKind::Text ? 4 * piece.bytes.size() + kIso2022JpAscii.size()
-                                           : 6 * piece.bytes.size() + kIso2022JpAscii.size();
+    return piece.longValue                   ? std::size_t{1} << 48
+           : piece.kind == PieceKind::Markup ? piece.bytes.size()
+           : piece.kind == PieceKind::Text   ? 4 * piece.bytes.size() + kIso2022JpAscii.size()
+                                             : 6 * piece.bytes.size() + kIso2022JpAscii.size();
 }
 
-// Writes piece at at, which has room for MaxPageSize(piece) bytes, and returns the end of what it wrote.
+// Writes piece (never a long value) at at, which has room for MaxPageSize(piece) bytes, and returns the
+// end of what it wrote.
 char *WritePiece(const PagePiece &piece, char *at);
 
+// Appends piece; a long value is read whole for it.
 void AppendPiece(std::string &line, const PagePiece &piece);
 
-// Ends a value written at at: the switch back to ASCII when value needs it. Returns the end.
-char *EndValue(std::string_view value, char *at);
-
 // Writes value as text (inAttribute false) or as the inside of an attribute, with no scheme check and
-// no switch back to ASCII; at has room for 6 * value.size() bytes. For writing a value in slices.
-char *WriteEscaped(std::string_view value, bool inAttribute, char *at);
+// no switch back to ASCII; at has room for 6 * value.size() bytes. Sets holdsEscape when value holds
+// ESC. For writing a value in slices.
+char *WriteEscaped(std::string_view value, bool inAttribute, char *at, bool &holdsEscape);
+
+// Ends a value written at at: the switch back to ASCII when the value needs it, given whether it held
+// ESC and its last bytes (ending). Returns the end.
+char *EndValue(std::string_view ending, bool holdsEscape, char *at);
 
 }  // namespace quorvel

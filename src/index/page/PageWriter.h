@@ -35,6 +35,8 @@ public:
 private:
     // A line that does not fit the block goes through it in slices.
     void WriteLongLine(std::initializer_list<PagePiece> pieces);
+    // A long value, read back and written a slice at a time.
+    void WriteLongValue(const LongValue &value, PieceKind kind);
 
     // Lines are copied in with no size checks beyond one per line.
     BlockWriter block_;

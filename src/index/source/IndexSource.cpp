@@ -9,6 +9,7 @@
 #include <cstring>
 #include <istream>
 #include <memory>
+#include <stdexcept>
 
 #include "index/files/ByteSink.h"
 #include "index/files/ScratchFile.h"
@@ -65,20 +66,12 @@ void FileSource::Read(const ChunkConsumer &consume) const {
     ReadDescriptorChunks(fd_, path_, consume);
 }
 
-StreamSource::StreamSource(std::istream &in, std::string name)
-    : in_(&in), name_(std::move(name)), scratch_(OpenScratchFile()) {}
+StreamSource::StreamSource(std::istream &in, std::string name) : in_(&in), name_(std::move(name)) {}
 
-StreamSource::StreamSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
-    try {
-        scratch_ = OpenScratchFile();
-    } catch (...) {
-        ::close(fd_);
-        throw;
-    }
-}
+StreamSource::StreamSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
 StreamSource::~StreamSource() {
-    ::close(scratch_);
+    if (scratch_ >= 0) ::close(scratch_);
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -98,21 +91,25 @@ std::size_t StreamSource::ReadMore(char *buffer, std::size_t size) const {
     return got;
 }
 
-void StreamSource::Read(const ChunkConsumer &consume) const {
+void StreamSource::ReadKeeping(const ChunkConsumer &consume, bool keep) const {
+    if (readFinal_) throw std::logic_error(name_ + ": read again after its final read");
     // What was read before comes from the scratch file; the rest, if any, from the stream.
     bool more = true;
-    ReadDescriptorChunks(scratch_, name_, [&](std::string_view chunk) { return more = consume(chunk); });
+    if (scratch_ >= 0)
+        ReadDescriptorChunks(scratch_, name_, [&](std::string_view chunk) { return more = consume(chunk); });
+    readFinal_ = !keep;
     const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
     while (more) {
         const std::size_t got = ReadMore(buffer.get(), kChunkSize);
         if (got == 0) break;
         const std::string_view chunk(buffer.get(), got);
-        Keep(chunk);
+        if (keep) Keep(chunk);
         more = consume(chunk);
     }
 }
 
 void StreamSource::Keep(std::string_view chunk) const {
+    if (scratch_ < 0) scratch_ = OpenScratchFile();
     if (const int error = WriteAllAt(scratch_, chunk, static_cast<off_t>(kept_)))
         throw IndexReadError(name_, ErrnoText(error));
     kept_ += chunk.size();

@@ -38,6 +38,8 @@ public:
     // Hands the bytes to consume in pieces, from the start, until they end or consume returns false.
     // Throws IndexReadError.
     virtual void Read(const ChunkConsumer &consume) const = 0;
+    // The same, for a reader that will not read the source again: a stream need not keep the bytes.
+    virtual void ReadFinal(const ChunkConsumer &consume) const { Read(consume); }
 };
 
 // Pieces from a function, which hands them over from the start each time it is called.
@@ -65,14 +67,17 @@ class TappedSource final : public IndexSource {
 public:
     TappedSource(const IndexSource &source, std::function<void(std::string_view)> tap)
         : source_(source), tap_(std::move(tap)) {}
-    void Read(const ChunkConsumer &consume) const override {
-        source_.Read([this, &consume](std::string_view chunk) {
-            tap_(chunk);
-            return consume(chunk);
-        });
-    }
+    void Read(const ChunkConsumer &consume) const override { source_.Read(Tapped(consume)); }
+    void ReadFinal(const ChunkConsumer &consume) const override { source_.ReadFinal(Tapped(consume)); }
 
 private:
+    ChunkConsumer Tapped(const ChunkConsumer &consume) const {
+        return [this, &consume](std::string_view chunk) {
+            tap_(chunk);
+            return consume(chunk);
+        };
+    }
+
     const IndexSource &source_;
     std::function<void(std::string_view)> tap_;
 };
@@ -93,8 +98,9 @@ private:
     int fd_ = -1;
 };
 
-// A stream that can be read only once, such as standard input or a pipe. What has been read is kept in
-// an unnamed scratch file, so that reading again costs disk, not memory, however much arrives.
+// A stream that can be read only once, such as standard input or a pipe. What Read hands over is kept in
+// an unnamed scratch file, so that reading again costs disk, not memory, however much arrives; what
+// ReadFinal hands over is not kept, so a reader that reads once costs neither.
 class StreamSource final : public IndexSource {
 public:
     // name is used in errors.
@@ -105,9 +111,12 @@ public:
     StreamSource(const StreamSource &) = delete;
     StreamSource &operator=(const StreamSource &) = delete;
 
-    void Read(const ChunkConsumer &consume) const override;
+    void Read(const ChunkConsumer &consume) const override { ReadKeeping(consume, true); }
+    // Throws std::logic_error when called again.
+    void ReadFinal(const ChunkConsumer &consume) const override { ReadKeeping(consume, false); }
 
 private:
+    void ReadKeeping(const ChunkConsumer &consume, bool keep) const;
     // Reads more of the stream into buffer; 0 once it has ended.
     std::size_t ReadMore(char *buffer, std::size_t size) const;
     void Keep(std::string_view chunk) const;
@@ -115,9 +124,10 @@ private:
     std::istream *in_ = nullptr;
     int fd_ = -1;  // when not reading in_
     std::string name_;
-    int scratch_ = -1;
+    mutable int scratch_ = -1;        // opened when something is first kept
     mutable std::uint64_t kept_ = 0;  // reading only ever adds to what is kept
     mutable bool ended_ = false;
+    mutable bool readFinal_ = false;  // the stream has gone on past what is kept
 };
 
 // The pipe path names when it is an anonymous one handed down by the shell (/dev/fd/N, as

@@ -104,6 +104,13 @@ const char *FindFirstOfVector(const char *p, const char *end, const ByteSet &set
     }
 }
 
+using Finder = const char *(*)(const char *, const char *, const ByteSet &);
+
+// This target's finder, so that it can be called with no dispatch once chosen.
+Finder ThisTargetsFinder() {
+    return &FindFirstOfVector;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace quorvel
 HWY_AFTER_NAMESPACE();
@@ -112,18 +119,39 @@ HWY_AFTER_NAMESPACE();
 namespace quorvel {
 
 namespace {
-HWY_EXPORT(FindFirstOfVector);
 
+HWY_EXPORT(ThisTargetsFinder);
+
+using Finder = const char *(*)(const char *, const char *, const ByteSet &);
+
+// The finder in use, chosen on the first call: values are short, so a dispatch on every call would
+// cost as much as the search.
 std::atomic<bool> scalarByteScan{false};
+std::atomic<Finder> chosenFinder{nullptr};
+
+const char *FindScalar(const char *p, const char *end, const ByteSet &set) {
+    return FindFirstOfScalar(p, end, set);
+}
+
+Finder ChooseFinder() {
+    const Finder finder = scalarByteScan.load(std::memory_order_relaxed)
+                              ? &FindScalar
+                              : HWY_DYNAMIC_DISPATCH(ThisTargetsFinder)();
+    chosenFinder.store(finder, std::memory_order_relaxed);
+    return finder;
+}
+
 }  // namespace
 
-const char *FindFirstOf(const char *p, const char *end, const ByteSet &set) {
-    if (scalarByteScan.load(std::memory_order_relaxed)) return FindFirstOfScalar(p, end, set);
-    return HWY_DYNAMIC_DISPATCH(FindFirstOfVector)(p, end, set);
+const char *FindFirstOfInLong(const char *p, const char *end, const ByteSet &set) {
+    Finder finder = chosenFinder.load(std::memory_order_relaxed);
+    if (finder == nullptr) finder = ChooseFinder();
+    return finder(p, end, set);
 }
 
 void UseScalarByteScan(bool scalar) {
     scalarByteScan.store(scalar, std::memory_order_relaxed);
+    chosenFinder.store(nullptr, std::memory_order_relaxed);
 }
 
 }  // namespace quorvel

@@ -39,16 +39,23 @@ private:
     std::size_t count_ = 0;
 };
 
-// The first byte in [p, end) that is in set, or end. Vector instructions chosen at run time.
-const char *FindFirstOf(const char *p, const char *end, const ByteSet &set);
-
-// The same, one byte at a time: the reference the fuzzers and tests compare against.
+// The same as FindFirstOf, one byte at a time: the reference the fuzzers and tests compare against.
 inline const char *FindFirstOfScalar(const char *p, const char *end, const ByteSet &set) {
     while (p < end && !set.Contains(*p)) ++p;
     return p;
 }
 
-// Tests and fuzzers: make FindFirstOf use the one-byte path (true) or the vector path (false).
+// FindFirstOf for 16 bytes and more.
+const char *FindFirstOfInLong(const char *p, const char *end, const ByteSet &set);
+
+// The first byte in [p, end) that is in set, or end. Vector instructions chosen at run time; fewer
+// bytes than the narrowest vector are looked at here, with no call, as most values are short.
+inline const char *FindFirstOf(const char *p, const char *end, const ByteSet &set) {
+    return end - p < 16 ? FindFirstOfScalar(p, end, set) : FindFirstOfInLong(p, end, set);
+}
+
+// Tests and fuzzers: make FindFirstOf use the one-byte path (true) or the vector path (false). The
+// vector path is chosen again, for the instruction sets Highway then reports.
 void UseScalarByteScan(bool scalar);
 
 }  // namespace quorvel

@@ -22,9 +22,13 @@ constexpr std::size_t Iso2022JpAsciiSwitchAt(std::string_view text) {
 
 // Whether text may leave an ISO-2022-JP reader in a mode other than ASCII: it holds ESC and does not end
 // in a switch back. Real ISO-2022-JP text always ends in one, so it is never changed.
+// The same for text read in slices: whether it holds ESC, and its last three bytes (or all of it).
+constexpr bool MayLeaveIso2022JpAscii(bool holdsEscape, std::string_view ending) {
+    return holdsEscape &&
+           Iso2022JpAsciiSwitchAt(ending.substr(ending.size() < 3 ? 0 : ending.size() - 3)) == 0;
+}
 constexpr bool MayLeaveIso2022JpAscii(std::string_view text) {
-    return text.find('\x1B') != std::string_view::npos &&
-           Iso2022JpAsciiSwitchAt(text.substr(text.size() < 3 ? 0 : text.size() - 3)) == 0;
+    return MayLeaveIso2022JpAscii(text.find('\x1B') != std::string_view::npos, text);
 }
 
 }  // namespace quorvel

@@ -50,7 +50,14 @@ bool IsScriptUrl(std::string_view url) {
     return IsScriptScheme(scheme);
 }
 
-bool IsScriptTarget(std::string_view target) {
+namespace {
+
+// Enough bytes past a decoded character for every look-ahead of the decoding to have been made.
+constexpr std::size_t kDecodingMargin = 64;
+
+// IsScriptTarget, on target whole (complete) or on its first bytes only; nullopt when the bytes past
+// them could change the answer.
+std::optional<bool> JudgeTarget(std::string_view target, bool complete) {
     char scheme[kLongestScriptScheme];
     // Nearly every target starts with plain scheme or path bytes that end in something other than a
     // reference, a blank or a control; those are settled here, byte by byte, with nothing to decode.
@@ -60,7 +67,7 @@ bool IsScriptTarget(std::string_view target) {
         scheme[plain] = target[plain];
         ++plain;
     }
-    if (plain == target.size()) return false;
+    if (plain == target.size()) return complete ? std::optional(false) : std::nullopt;
     const auto stop = static_cast<unsigned char>(target[plain]);
     if (stop == ':') return IsScriptScheme(std::string_view(scheme, plain));
     if (stop != '&' && stop > 0x20 && !IsSchemeByte(stop)) return false;
@@ -69,6 +76,7 @@ bool IsScriptTarget(std::string_view target) {
     bool leading = true;
     while (!target.empty()) {
         const Decoded decoded = DecodeOne(target);
+        if (!complete && target.size() - decoded.size < kDecodingMargin) return std::nullopt;
         target.remove_prefix(decoded.size);
         const int c = decoded.c;
         if (c == kNothing) continue;
@@ -79,7 +87,17 @@ bool IsScriptTarget(std::string_view target) {
         if (!IsSchemeByte(c) || length == kLongestScriptScheme) return false;
         scheme[length++] = static_cast<char>(c);  // a scheme byte is ASCII
     }
-    return false;
+    return complete ? std::optional(false) : std::nullopt;
+}
+
+}  // namespace
+
+bool IsScriptTarget(std::string_view target) {
+    return *JudgeTarget(target, true);
+}
+
+std::optional<bool> IsScriptTargetStart(std::string_view start) {
+    return JudgeTarget(start, false);
 }
 
 }  // namespace quorvel

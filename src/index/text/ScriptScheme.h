@@ -3,6 +3,7 @@
 // matched in any letter case.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace quorvel {
@@ -26,5 +27,9 @@ bool IsScriptUrl(std::string_view url);
 // parser do, in any letter case, and after dropping the switches to ASCII that a page read as
 // ISO-2022-JP does not show.
 bool IsScriptTarget(std::string_view target);
+
+// The same judged on the first bytes of a target too long to hold: nullopt when the bytes after start
+// could change the answer (start is then all blanks, controls and references, or nearly so).
+std::optional<bool> IsScriptTargetStart(std::string_view start);
 
 }  // namespace quorvel
