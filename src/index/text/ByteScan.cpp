@@ -38,7 +38,13 @@ HWY_INLINE const std::uint8_t *FindIn(D d, const std::uint8_t *p, const std::uin
                                       const std::uint8_t *bytes) {
     constexpr auto kIndexes = std::make_index_sequence<K>();
     const std::size_t n = hn::Lanes(d);
-    // Long runs (line ends in a long line, a long value) test four vectors for each branch.
+    // The byte is often near (the end of a line searched for up to the end of the buffer): one vector
+    // first. Long runs (a long line, a long value) then test four vectors for each branch.
+    if (static_cast<std::size_t>(end - p) >= n) {
+        const auto m = Hits(d, hn::LoadU(d, p), bytes, kIndexes);
+        if (!hn::AllFalse(d, m)) return p + hn::FindKnownFirstTrue(d, m);
+        p += n;
+    }
     while (static_cast<std::size_t>(end - p) >= 4 * n) {
         const auto m0 = Hits(d, hn::LoadU(d, p), bytes, kIndexes);
         const auto m1 = Hits(d, hn::LoadU(d, p + n), bytes, kIndexes);
