@@ -225,11 +225,12 @@ TEST(LongValues, SpilledValuesComeBackWhole) {
 }
 
 // The sitemap page of index read in pieces of pieceSize, with values past budget bytes going through a
-// scratch file.
+// scratch file, and the warnings.
 std::string PageOf(std::string_view index, std::size_t pieceSize, std::size_t budget) {
     StringSink page;
-    ConvertSitemap(CountingSource(index, pieceSize), "T", "x.hhk", page, nullptr, budget);
-    return page.text;
+    Entries warnings;
+    ConvertSitemap(CountingSource(index, pieceSize), "T", "x.hhk", page, &warnings, budget);
+    return page.text + warnings.text;
 }
 
 // A value that goes to the page from the scratch file is written as the same value held in memory:
@@ -255,6 +256,8 @@ TEST(LongValues, PageIsTheSameFromTheScratchFile) {
         "<OBJECT type=\"text/sitemap\">" + local + part + "\">" + name + part + "\">" + local + "a\">" +
             local + part + "\">" + name + "b\">" + local + part + "\">" + name + part + "\"></OBJECT>\n",
         Object("k", local + "a.htm\">" + name + "open " + filler),
+        Object("k", "<param name=\"Keyword\" value=\"" + filler + "\">" +
+                        "<param name=\"Keyword\" value=\"\t" + filler + "\">"),
     };
     for (const std::string &index : indexes) {
         const std::string expected = PageOf(index, index.size(), SitemapTokenizer::kValueBudget);

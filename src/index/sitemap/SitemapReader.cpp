@@ -70,6 +70,14 @@ std::uint64_t SizeOf(const PageValue &value) {
     return value.longValue ? value.longValue->Size() : value.bytes.size();
 }
 
+// As much of the start of a long value as a message shows of it, so that it shows the same.
+std::string StartOf(const LongValue &value) {
+    std::string start(static_cast<std::size_t>(std::min<std::uint64_t>(value.Size(), kShownValueBytes + 1)),
+                      '\0');
+    value.Read(0, start.data(), start.size());
+    return start;
+}
+
 std::string_view UnclosedName(UnclosedKind kind) {
     switch (kind) {
         case UnclosedKind::Comment:
@@ -322,7 +330,8 @@ SitemapReader::Pairing SitemapReader::PairNamesWithLinks(std::span<const Param> 
                 }
                 break;
             case ParamKind::Keyword:
-                PassOver(param.line, "second Keyword \"", param.value, "\" passed over");
+                PassOver(param.line, "second Keyword \"",
+                         param.held ? StartOf(param.held->value) : param.value, "\" passed over");
                 break;
             case ParamKind::SeeAlso:
                 seeAlso_.push_back(param.value);
