@@ -9,10 +9,11 @@
 
 namespace quorvel {
 
+// The size bytes at offset in space; space may be none when size is 0.
 class ScratchValue final : public LongValue {
 public:
-    ScratchValue(const ScratchSpace &space, std::uint64_t offset, std::uint64_t size)
-        : space_(&space), offset_(offset), size_(size) {}
+    ScratchValue(const ScratchSpace *space, std::uint64_t offset, std::uint64_t size)
+        : space_(space), offset_(offset), size_(size) {}
     std::uint64_t Size() const override { return size_; }
     void Read(std::uint64_t offset, char *to, std::size_t size) const override {
         space_->ReadAt(offset_ + offset, to, size);

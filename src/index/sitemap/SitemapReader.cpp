@@ -473,7 +473,7 @@ SitemapReader::HeldValue SitemapReader::HoldValue(const LongValue &value, bool t
         fingerprinter.Add(assigned);
         space_.Append(assigned);
     }
-    return {ScratchValue(space_, at, space_.Size() - at), fingerprinter.Fingerprint()};
+    return {ScratchValue(&space_, at, space_.Size() - at), fingerprinter.Fingerprint()};
 }
 
 // Moves the Locals from firstKept on (those still waiting for a name) to the front of the kept

@@ -629,7 +629,7 @@ void SitemapTokenizer::Unspill() {
         if (slot == kValue && streamValues_) {
             spill.Append(owned_[slot]);
             owned_[slot].clear();
-            longValue_.emplace(spill, 0, spill.Size());
+            longValue_.emplace(&spill, 0, spill.Size());
             tag_.longValue = &*longValue_;
             tag_.value.emplace();
             continue;
