@@ -11,6 +11,7 @@
 #include "index/page/Warnings.h"
 #include "index/sitemap/SitemapPage.h"
 #include "index/sitemap/SitemapReader.h"
+#include "index/text/Fingerprint.h"
 
 namespace quorvel {
 namespace {
@@ -221,6 +222,64 @@ TEST(LongValues, SpilledValuesComeBackWhole) {
             EXPECT_EQ(Tags(index, piece, 16), expected) << index << " in pieces of " << piece;
         }
     }
+}
+
+// The sitemap page of index read in pieces of pieceSize, with values past budget bytes going through a
+// scratch file, and the warnings.
+std::string PageOf(std::string_view index, std::size_t pieceSize, std::size_t budget) {
+    StringSink page;
+    Entries warnings;
+    ConvertSitemap(CountingSource(index, pieceSize), "T", "x.hhk", page, &warnings, budget);
+    return page.text + warnings.text;
+}
+
+// A value that goes to the page from the scratch file is written as the same value held in memory:
+// escaped, its line breaks and tabs taken alike, a script target left empty, the switch back to ASCII
+// after it, across every cut of slices, and an object of long values given in the same parts.
+TEST(LongValues, PageIsTheSameFromTheScratchFile) {
+    const std::string filler(300, 'f');
+    const std::string part(200 * 1024, 'p');  // two of these fill a part of an object
+    const std::string local = "<param name=\"Local\" value=\"";
+    const std::string name = "<param name=\"Name\" value=\"";
+    const std::string seeAlso = "<param name=\"See Also\" value=\"";
+    const std::string longKeyword = "a<b>&amp;\t\"q\"\r\n" + filler + "\x1B$B";
+    const std::vector<std::string> indexes = {
+        Object(longKeyword, local + "t\tt\r\n" + filler + "<x>.htm\">") + Object("short"),
+        Object("k", local + " java\tscript:" + filler + "\">" + name + filler + "\">" + local + filler +
+                        "\">" + local + "two.htm\">" + local + "\r\n\t\">"),
+        Object("k", local + filler + " \x1B$B\">" + name + "\x1B$B" + filler + "\x1B(B\">"),
+        Object(filler + "\t1", seeAlso + filler + " 2\">" + seeAlso + filler + "\n1\">") +
+            Object(filler + "\t2") +
+            Object("x", "<param name=\"Keyword\" value=\"" + filler + "3\">" + seeAlso + filler + "3\">"),
+        Object("parts", local + part + "\">" + name + part + "\">" + local + part + "\">" + name + "n\">" +
+                            local + part + "\">" + name + part + "\">"),
+        "<OBJECT type=\"text/sitemap\">" + local + part + "\">" + name + part + "\">" + local + "a\">" +
+            local + part + "\">" + name + "b\">" + local + part + "\">" + name + part + "\"></OBJECT>\n",
+        Object("k", local + "a.htm\">" + name + "open " + filler),
+        Object("k", "<param name=\"Keyword\" value=\"" + filler + "\">" +
+                        "<param name=\"Keyword\" value=\"\t" + filler + "\">"),
+    };
+    for (const std::string &index : indexes) {
+        const std::string expected = PageOf(index, index.size(), SitemapTokenizer::kValueBudget);
+        for (const std::size_t piece : {5, 333, 4096}) {
+            for (const std::size_t budget : {1, 40, 1000}) {
+                EXPECT_EQ(PageOf(index, piece, budget), expected)
+                    << index.substr(0, 80) << " in pieces of " << piece << ", budget " << budget;
+            }
+        }
+    }
+}
+
+// A name's fingerprint is the same however it is cut into pieces.
+TEST(LongValues, FingerprintInPiecesIsTheWholeNames) {
+    std::string name;
+    for (int i = 0; i < 3000; ++i) name += static_cast<char>('a' + i % 26);
+    for (const std::size_t piece : {1, 7, 64, 240, 1024, 5000}) {
+        NameFingerprinter fingerprinter;
+        for (std::size_t at = 0; at < name.size(); at += piece) fingerprinter.Add(name.substr(at, piece));
+        EXPECT_EQ(fingerprinter.Fingerprint(), FingerprintOf(name)) << piece;
+    }
+    EXPECT_EQ(NameFingerprinter().Fingerprint(), FingerprintOf(""));
 }
 
 // Whatever the index holds besides See Also parameters, no cross-reference is found.

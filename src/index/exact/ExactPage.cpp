@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "index/page/ClassicPage.h"
+#include "index/page/ScratchValue.h"
 
 namespace quorvel {
 
@@ -15,20 +16,6 @@ public:
         for (const PagePiece &piece : pieces) AppendPiece(line, piece);
     }
     std::vector<std::string> lines;
-};
-
-// A value read back from the scratch space as the page is written.
-class SpilledValue final : public LongValue {
-public:
-    SpilledValue(const ScratchSpace *space, SpilledText text) : space_(space), text_(text) {}
-    std::uint64_t Size() const override { return text_.size; }
-    void Read(std::uint64_t offset, char *to, std::size_t size) const override {
-        space_->ReadAt(text_.offset + offset, to, size);
-    }
-
-private:
-    const ScratchSpace *space_;
-    SpilledText text_;
 };
 
 void EmitRows(PageLineSink &out, EntryKind kind, PageValue keyword, PageValue title, PageValue target) {
@@ -57,9 +44,12 @@ void EmitRowLines(PageLineSink &out, const EntryRow &row) {
 }
 
 void EmitRowLines(PageLineSink &out, const EntryRow &row, const RowSpills &spills) {
-    const SpilledValue keyword(spills.space, spills.keyword), title(spills.space, spills.title),
-        target(spills.space, spills.target);
-    const auto either = [](const std::string &held, const SpilledValue &spilled, SpilledText text) {
+    const auto inSpace = [&spills](SpilledText text) {
+        return ScratchValue(spills.space, text.offset, text.size);
+    };
+    const ScratchValue keyword = inSpace(spills.keyword), title = inSpace(spills.title),
+                       target = inSpace(spills.target);
+    const auto either = [](const std::string &held, const ScratchValue &spilled, SpilledText text) {
         return text.size != 0 ? PageValue(spilled) : PageValue(held);
     };
     EmitRows(out, row.Kind, either(row.Keyword, keyword, spills.keyword),

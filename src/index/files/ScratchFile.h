@@ -26,6 +26,8 @@ public:
     // Copies size bytes from offset on into to.
     void ReadAt(std::uint64_t offset, char *to, std::size_t size) const;
     std::uint64_t Size() const { return size_; }
+    // Forgets what was put aside; the file is written over from its start.
+    void Clear() { size_ = 0; }
 
 private:
     int fd_ = -1;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,8 @@ public:
 
     void OnEntry(const SitemapEntry &entry) override {
         if (!entry.continued) {
-            pending_.push_back(FingerprintOf(entry.keyword));
+            pending_.push_back(entry.longKeyword ? entry.longKeywordFingerprint
+                                                 : FingerprintOf(entry.keyword));
             if (pending_.size() == kPending) Spill();
         }
         for (std::string_view keyword : entry.seeAlso) names_.Add(FingerprintOf(keyword), 0);
@@ -205,6 +207,10 @@ std::uint32_t SeeAlsoAnchors::Find(std::string_view keyword) const {
     return count_ == 0 ? 0 : ids_.Find(FingerprintOf(keyword));
 }
 
+std::uint32_t SeeAlsoAnchors::FindFingerprint(const NameFingerprint &keyword) const {
+    return count_ == 0 ? 0 : ids_.Find(keyword);
+}
+
 namespace {
 
 // "k" and the number: the id of a heading that cross-references lead to.
@@ -220,45 +226,63 @@ struct AnchorId {
     std::size_t size = 0;
 };
 
+PageValue ValueOf(std::string_view bytes, const LongValue *longValue) {
+    return longValue ? PageValue(*longValue) : PageValue(bytes);
+}
+
+std::optional<PageValue> TargetOf(std::optional<std::string_view> bytes, const LongValue *longValue) {
+    if (!bytes) return std::nullopt;
+    return ValueOf(*bytes, longValue);
+}
+
 }  // namespace
 
 void SitemapPageWriter::OnEntry(const SitemapEntry &entry) {
     if (!entry.continued) {
         std::uint32_t number = 0;
         if (!anchors_.Empty()) {
-            number = anchors_.Find(entry.keyword);
+            number = entry.longKeyword ? anchors_.FindFingerprint(entry.longKeywordFingerprint)
+                                       : anchors_.Find(entry.keyword);
             // Only the first heading of that name is given the id.
             if (number != 0 && placed_[number]) number = 0;
             if (number != 0) placed_[number] = true;
         }
-        EmitKeywordLine(out_, entry.level, entry.keyword, entry.target, AnchorId(number).View());
+        EmitKeywordLine(out_, entry.level, ValueOf(entry.keyword, entry.longKeyword),
+                        TargetOf(entry.target, entry.longTarget), AnchorId(number).View());
         ++entriesShown_;
     }
-    for (const SitemapTopic &topic : entry.topics)
-        EmitTopicLine(out_, entry.level, topic.title, topic.target);
+    for (const SitemapTopic &topic : entry.topics) {
+        EmitTopicLine(out_, entry.level, ValueOf(topic.title, topic.longTitle),
+                      TargetOf(topic.target, topic.longTarget));
+    }
     for (std::string_view keyword : entry.seeAlso)
         EmitSeeAlsoLine(out_, entry.level, keyword,
                         AnchorId(anchors_.Empty() ? 0 : anchors_.Find(keyword)).View());
 }
 
-CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source) {
+CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source, std::size_t valueBudget) {
     CrossReferenceScan scan;
     if (!SourceHoldsSeeAlso(source)) return scan;
 
     CrossReferences references;
-    scan.recoveries = SitemapReader(references).Read(source);
+    SitemapReader reader(references);
+    reader.StreamLongValues();
+    reader.SetValueBudget(valueBudget);
+    scan.recoveries = reader.Read(source);
     scan.anchors = references.Anchors();
     return scan;
 }
 
 void ConvertSitemap(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
-                    ByteSink &out, WarningSink *warnings) {
-    CrossReferenceScan scan = FindSeeAlsoAnchors(source);
+                    ByteSink &out, WarningSink *warnings, std::size_t valueBudget) {
+    CrossReferenceScan scan = FindSeeAlsoAnchors(source, valueBudget);
 
     PageWriter writer(out);
     EmitPageHead(writer, titleText, indexPath);
     SitemapPageWriter page(writer, scan.anchors);
     SitemapReader reader(page, warnings);
+    reader.StreamLongValues();
+    reader.SetValueBudget(valueBudget);
     bool sawInput = false;
     TappedSource tapped(source,
                         [&sawInput](std::string_view chunk) { sawInput = sawInput || !chunk.empty(); });

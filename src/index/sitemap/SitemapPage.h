@@ -60,6 +60,7 @@ public:
     void AddFingerprint(const NameFingerprint &keyword);
     // The N of the id kN, or 0 when no cross-reference leads to keyword.
     std::uint32_t Find(std::string_view keyword) const;
+    std::uint32_t FindFingerprint(const NameFingerprint &keyword) const;
     bool Empty() const { return count_ == 0; }
     std::uint32_t Count() const { return count_; }
 
@@ -91,12 +92,15 @@ struct CrossReferenceScan {
     SeeAlsoAnchors anchors;
     std::vector<UnclosedAt> recoveries;
 };
-CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source);
+CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source,
+                                      std::size_t valueBudget = SitemapTokenizer::kValueBudget);
 
 // An empty titleText gives the default title naming indexPath. warnings, when given, hears what was
 // lost or recovered, that an index gave no entries, and what was passed over if it wants to. Read
 // errors from source reach the caller.
+// valueBudget: the longest value held in memory; longer ones go through a scratch file.
 void ConvertSitemap(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
-                    ByteSink &out, WarningSink *warnings = nullptr);
+                    ByteSink &out, WarningSink *warnings = nullptr,
+                    std::size_t valueBudget = SitemapTokenizer::kValueBudget);
 
 }  // namespace quorvel

@@ -66,6 +66,18 @@ void AssignValue(std::string &to, std::string_view value, bool target) {
     }
 }
 
+std::uint64_t SizeOf(const PageValue &value) {
+    return value.longValue ? value.longValue->Size() : value.bytes.size();
+}
+
+// As much of the start of a long value as a message shows of it, so that it shows the same.
+std::string StartOf(const LongValue &value) {
+    std::string start(static_cast<std::size_t>(std::min<std::uint64_t>(value.Size(), kShownValueBytes + 1)),
+                      '\0');
+    value.Read(0, start.data(), start.size());
+    return start;
+}
+
 std::string_view UnclosedName(UnclosedKind kind) {
     switch (kind) {
         case UnclosedKind::Comment:
@@ -204,9 +216,19 @@ void SitemapReader::AddParam(const SitemapTag &tag) {
     if (paramCount_ == params_.size()) params_.emplace_back();
     Param &param = params_[paramCount_++];
     param.kind = kind;
-    AssignValue(param.value, tag.value.value_or(""), kind == ParamKind::Local);
+    param.held.reset();
+    if (!tag.longValue) {
+        AssignValue(param.value, tag.value.value_or(""), kind == ParamKind::Local);
+    } else if (kind != ParamKind::SeeAlso && kind != ParamKind::Merge) {
+        param.value.clear();
+        param.held = HoldValue(*tag.longValue, kind == ParamKind::Local);
+    } else {
+        std::string whole(static_cast<std::size_t>(tag.longValue->Size()), '\0');
+        tag.longValue->Read(0, whole.data(), whole.size());
+        AssignValue(param.value, whole, false);
+    }
     param.line = tag.line;
-    paramBytes_ += param.value.size();
+    paramBytes_ += param.Size();
 }
 
 void SitemapReader::CloseObject() {
@@ -221,6 +243,9 @@ void SitemapReader::CloseObject() {
         }
     }
     if (keyword_.capacity() > kPartBytes) std::string().swap(keyword_);
+    heldKeyword_.reset();
+    heldCarriedName_.reset();
+    space_.Clear();
     continued_ = false;
     carriedName_.reset();
     carriedIsKeyword_ = false;
@@ -241,8 +266,8 @@ void SitemapReader::EmitEntry(bool last) {
     if (!keepHeld) names_.back().links += pairing.held;
 
     const SitemapEntry entry = ComposeEntry(last);
-    if (!continued_ && entry.keyword.empty() && !entry.target && topics_.empty() && seeAlso_.empty() &&
-        last) {
+    if (!continued_ && entry.keyword.empty() && !entry.longKeyword && !entry.target && topics_.empty() &&
+        seeAlso_.empty() && last) {
         if (!pairing.merged) PassOver(objectLine_, "object with no keyword passed over");
         return;
     }
@@ -278,7 +303,10 @@ SitemapReader::Pairing SitemapReader::PairNamesWithLinks(std::span<const Param> 
     links_.clear();
     seeAlso_.clear();
     if (carriedIsKeyword_) {
-        names_.push_back({keyword_, 0, 0, false, carriedLinks_});
+        names_.push_back(heldKeyword_ ? Named{heldKeyword_->value, 0, 0, false, carriedLinks_, &*heldKeyword_}
+                                      : Named{keyword_, 0, 0, false, carriedLinks_});
+    } else if (heldCarriedName_) {
+        names_.push_back({heldCarriedName_->value, 0, 0, false, carriedLinks_, &*heldCarriedName_});
     } else if (carriedName_) {
         names_.push_back({*carriedName_, 0, 0, false, carriedLinks_});
     }
@@ -286,14 +314,15 @@ SitemapReader::Pairing SitemapReader::PairNamesWithLinks(std::span<const Param> 
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Param &param = params[i];
         if (named(param)) {
-            names_.push_back({param.value, links_.size() - pairing.held, pairing.held, &param == keyword});
+            names_.push_back({param.View(), links_.size() - pairing.held, pairing.held, &param == keyword, 0,
+                              param.held ? &*param.held : nullptr});
             pairing.held = 0;
             pairing.lastNamed = i + 1;
             continue;
         }
         switch (param.kind) {
             case ParamKind::Local:
-                links_.push_back(param.value);
+                links_.push_back(param.View());
                 if (localFirst_ || names_.empty()) {
                     ++pairing.held;
                 } else {
@@ -301,7 +330,8 @@ SitemapReader::Pairing SitemapReader::PairNamesWithLinks(std::span<const Param> 
                 }
                 break;
             case ParamKind::Keyword:
-                PassOver(param.line, "second Keyword \"", param.value, "\" passed over");
+                PassOver(param.line, "second Keyword \"",
+                         param.held ? StartOf(param.held->value) : param.value, "\" passed over");
                 break;
             case ParamKind::SeeAlso:
                 seeAlso_.push_back(param.value);
@@ -331,35 +361,61 @@ SitemapEntry SitemapReader::ComposeEntry(bool last) {
     SitemapEntry entry;
     entry.level = objectLevel_;
     entry.continued = continued_;
-    if (continued_) entry.keyword = keyword_;
+    if (continued_) {
+        entry.keyword = keyword_;
+        if (heldKeyword_) {
+            entry.longKeyword = &heldKeyword_->value;
+            entry.longKeywordFingerprint = heldKeyword_->fingerprint;
+        }
+    }
     topics_.clear();
     for (const Named &name : names_) {
         const auto links = std::span(links_).subspan(name.firstLink, name.links);
         // A name's further links repeat its text; a long text would make the page grow with the
         // square of the input, so those links show their target instead.
-        const auto textFor = [&name](std::string_view link) {
-            return name.text.size() <= kLongestRepeatedName ? name.text : link;
+        const auto textFor = [&name](const PageValue &link) {
+            return SizeOf(name.text) <= kLongestRepeatedName ? name.text : link;
+        };
+        const auto topic = [](const PageValue &title, const PageValue *target) {
+            SitemapTopic made{title.bytes, std::nullopt, title.longValue, nullptr};
+            if (target) {
+                made.target = target->bytes;
+                made.longTarget = target->longValue;
+            }
+            return made;
         };
         std::size_t first = 0;
         if (name.keyword) {
-            entry.keyword = name.text;
-            if (!links.empty()) entry.target = links.front();
+            entry.keyword = name.text.bytes;
+            entry.longKeyword = name.text.longValue;
+            if (name.held) entry.longKeywordFingerprint = name.held->fingerprint;
+            if (!links.empty()) {
+                entry.target = links.front().bytes;
+                entry.longTarget = links.front().longValue;
+            }
             first = 1;
         } else if (name.linksBefore > 0) {
             // A name carried over from the part before: all its links here are further ones.
         } else if (links.empty()) {
             // The last name of a part may yet get links in the next one.
             if (!last && &name == &names_.back()) break;
-            topics_.push_back({name.text, std::nullopt});
+            topics_.push_back(topic(name.text, nullptr));
         } else {
-            topics_.push_back({name.text, links.front()});
+            topics_.push_back(topic(name.text, &links.front()));
             first = 1;
         }
-        for (std::string_view link : links.subspan(std::min(first, links.size())))
-            topics_.push_back({textFor(link), link});
+        for (const PageValue &link : links.subspan(std::min(first, links.size())))
+            topics_.push_back(topic(textFor(link), &link));
     }
     // Generators write a keyword that refers to itself for a term with no page of its own.
-    std::erase(seeAlso_, entry.keyword);
+    if (entry.longKeyword) {
+        std::erase_if(seeAlso_, [&entry](std::string_view name) {
+            return name.size() == entry.longKeyword->Size() &&
+                   FingerprintOf(name) == entry.longKeywordFingerprint;
+        });
+    } else {
+        std::erase(seeAlso_, entry.keyword);
+    }
     entry.topics = topics_;
     entry.seeAlso = seeAlso_;
     return entry;
@@ -368,15 +424,26 @@ SitemapEntry SitemapReader::ComposeEntry(bool last) {
 void SitemapReader::CarryToNextPart(const SitemapEntry &entry, std::size_t firstKept) {
     // The next part goes on from here: the keyword is given, and the last name may get more links.
     const Named &lastName = names_.back();
-    const bool lastIsKeyword = lastName.text.data() == entry.keyword.data();
+    const bool lastIsKeyword = lastName.text.longValue
+                                   ? lastName.text.longValue == entry.longKeyword
+                                   : !entry.longKeyword && lastName.text.bytes.data() == entry.keyword.data();
     const std::size_t given = lastName.linksBefore + lastName.links + (lastName.keyword ? 1 : 0);
     if (lastIsKeyword) {
         carriedName_.reset();
+        heldCarriedName_.reset();
+    } else if (lastName.held) {
+        heldCarriedName_ = *lastName.held;
     } else {
-        std::string carried(lastName.text);
+        std::string carried(lastName.text.bytes);
         carriedName_ = std::move(carried);
+        heldCarriedName_.reset();
     }
-    if (!continued_) keyword_ = TakeValue(entry.keyword);
+    if (!continued_ && entry.longKeyword) {
+        heldKeyword_.emplace(
+            HeldValue{static_cast<const ScratchValue &>(*entry.longKeyword), entry.longKeywordFingerprint});
+    } else if (!continued_) {
+        keyword_ = TakeValue(entry.keyword);
+    }
     continued_ = true;
     carriedIsKeyword_ = lastIsKeyword;
     carriedLinks_ = given;
@@ -394,6 +461,21 @@ std::string SitemapReader::TakeValue(std::string_view value) {
     return std::string(value);
 }
 
+SitemapReader::HeldValue SitemapReader::HoldValue(const LongValue &value, bool target) {
+    constexpr std::size_t kSlice = 64 * 1024;
+    std::string slice, assigned;
+    NameFingerprinter fingerprinter;
+    const std::uint64_t at = space_.Size();
+    for (std::uint64_t from = 0; from < value.Size(); from += kSlice) {
+        slice.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, value.Size() - from)));
+        value.Read(from, slice.data(), slice.size());
+        AssignValue(assigned, slice, target);
+        fingerprinter.Add(assigned);
+        space_.Append(assigned);
+    }
+    return {ScratchValue(&space_, at, space_.Size() - at), fingerprinter.Fingerprint()};
+}
+
 // Moves the Locals from firstKept on (those still waiting for a name) to the front of the kept
 // parameters; everything before them has been given.
 void SitemapReader::KeepForNextPart(std::size_t firstKept) {
@@ -402,7 +484,7 @@ void SitemapReader::KeepForNextPart(std::size_t firstKept) {
     for (std::size_t i = firstKept; i < paramCount_; ++i) {
         if (params_[i].kind != ParamKind::Local) continue;
         std::swap(params_[kept], params_[i]);
-        paramBytes_ += params_[kept].value.size();
+        paramBytes_ += params_[kept].Size();
         ++kept;
     }
     paramCount_ = kept;

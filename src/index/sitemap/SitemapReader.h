@@ -25,15 +25,23 @@
 #include <string_view>
 #include <vector>
 
+#include "index/files/ScratchFile.h"
+#include "index/page/PagePiece.h"
+#include "index/page/ScratchValue.h"
 #include "index/page/Warnings.h"
 #include "index/sitemap/SitemapTokenizer.h"
 #include "index/source/IndexSource.h"
+#include "index/text/Fingerprint.h"
 
 namespace quorvel {
 
+// The long fields are only given by a reader that streams long values, each in place of the view
+// beside it.
 struct SitemapTopic {
     std::string_view title;
     std::optional<std::string_view> target;
+    const LongValue *longTitle = nullptr;
+    const LongValue *longTarget = nullptr;
 };
 
 struct SitemapEntry {
@@ -43,6 +51,9 @@ struct SitemapEntry {
     std::span<const SitemapTopic> topics;
     std::span<const std::string_view> seeAlso;  // other keywords; a keyword naming itself is left out
     bool continued = false;  // a further part of a large object: its keyword line has been given
+    const LongValue *longKeyword = nullptr;
+    NameFingerprint longKeywordFingerprint;  // of longKeyword
+    const LongValue *longTarget = nullptr;
 };
 
 class SitemapEntrySink {
@@ -68,6 +79,15 @@ public:
     // taken as it stands. Returns the recoveries made, with their lines.
     std::vector<UnclosedAt> Read(const IndexSource &source, std::vector<UnclosedAt> known = {});
 
+    // Names, keywords and Locals longer than the budget are then given as long values in the entries,
+    // put aside in a scratch file, so that no value is held whole however long. See Also and Merge
+    // values are still held, as they are compared.
+    void StreamLongValues() {
+        streamValues_ = true;
+        tokenizer_.StreamLongValues();
+    }
+    void SetValueBudget(std::size_t bytes) { tokenizer_.SetValueBudget(bytes); }
+
     static constexpr std::size_t kMostRecoveries = SitemapTokenizer::kMostRecoveries;
     static constexpr std::size_t kPartParams = 4096;
     static constexpr std::size_t kPartBytes = 256 * 1024;
@@ -76,10 +96,18 @@ private:
     enum class ParamKind : unsigned char { Name, Keyword, Local, SeeAlso, Merge };
     enum class ObjectKind : unsigned char { None, Sitemap, Other };
 
+    // A value put aside in space_, with its fingerprint.
+    struct HeldValue {
+        ScratchValue value;
+        NameFingerprint fingerprint;
+    };
     struct Param {
         ParamKind kind = ParamKind::Name;
         std::string value;
+        std::optional<HeldValue> held;  // in place of value
         std::uint64_t line = 0;
+        PageValue View() const { return held ? PageValue(held->value) : PageValue(value); }
+        std::uint64_t Size() const { return held ? held->value.Size() : value.size(); }
     };
 
     void OnTag(const SitemapTag &tag) override;
@@ -111,6 +139,9 @@ private:
     void CarryToNextPart(const SitemapEntry &entry, std::size_t firstKept);
     void KeepForNextPart(std::size_t firstKept);
     std::string TakeValue(std::string_view value);
+    // Puts a long value aside as AssignValue would have changed it, a slice at a time.
+    HeldValue HoldValue(const LongValue &value, bool target);
+
     // Something of the index is lost or read otherwise than written.
     void Warn(std::uint64_t line, std::string_view what, std::string_view value = {},
               std::string_view after = {});
@@ -122,6 +153,8 @@ private:
     WarningSink *const warnings_;
     const bool passedOver_;
     SitemapTokenizer tokenizer_;
+    bool streamValues_ = false;
+    ScratchSpace space_;  // long values of the object being read
 
     std::size_t depth_ = 0;
     bool deepReported_ = false;
@@ -137,18 +170,21 @@ private:
     bool continued_ = false;
     bool localFirst_ = false;
     std::string keyword_;
+    std::optional<HeldValue> heldKeyword_;  // in place of keyword_
     std::optional<std::string> carriedName_;
-    bool carriedIsKeyword_ = false;  // the name carried over is the keyword itself
+    std::optional<HeldValue> heldCarriedName_;  // in place of carriedName_
+    bool carriedIsKeyword_ = false;             // the name carried over is the keyword itself
     std::size_t carriedLinks_ = 0;
     struct Named {
-        std::string_view text;
+        PageValue text;
         std::size_t firstLink = 0;  // its Locals are links_[firstLink, firstLink + links)
         std::size_t links = 0;
         bool keyword = false;
-        std::size_t linksBefore = 0;  // given in earlier parts
+        std::size_t linksBefore = 0;      // given in earlier parts
+        const HeldValue *held = nullptr;  // what text stands for when it is long
     };
     std::vector<Named> names_;
-    std::vector<std::string_view> links_;
+    std::vector<PageValue> links_;
     std::vector<SitemapTopic> topics_;
     std::vector<std::string_view> seeAlso_;
 };

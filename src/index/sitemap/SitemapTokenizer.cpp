@@ -1,14 +1,9 @@
 #include "index/sitemap/SitemapTokenizer.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
 
-#include "index/files/OutputFile.h"
 #include "index/files/ScratchFile.h"
-#include "index/files/WriteAll.h"
-#include "index/source/IndexSource.h"
 #include "index/text/ByteScan.h"
 
 namespace quorvel {
@@ -558,11 +553,7 @@ const char *SitemapTokenizer::ScanWholeTag(const char *p, const char *end) {
     return p + 1;
 }
 
-SitemapTokenizer::~SitemapTokenizer() {
-    for (const int fd : spills_) {
-        if (fd >= 0) ::close(fd);
-    }
-}
+SitemapTokenizer::~SitemapTokenizer() = default;
 
 void SitemapTokenizer::Finish() {
     state_ = State::Data;
@@ -624,26 +615,27 @@ void SitemapTokenizer::AppendValue(const char *from, const char *to) {
     if (value.size() > valueBudget_) {
         // A value this long may yet turn out to be an unclosed quote's, which is dropped: it waits on
         // disk until its tag ends.
-        if (spills_[slot_] < 0) spills_[slot_] = OpenScratchFile();
-        if (const int error = WriteAllAt(spills_[slot_], value, static_cast<off_t>(spilled_[slot_])))
-            throw OutputFileError("scratch file", std::strerror(error));
-        spilled_[slot_] += value.size();
+        spills_[slot_].Append(value);
         value.clear();
     }
     Field(slot_) = value;
 }
 
-// Brings the spilled values of the tag back, before it is told.
+// Brings the spilled values of the tag back, before it is told; a streamed value stays in its file.
 void SitemapTokenizer::Unspill() {
     for (int slot = 0; slot < kSlots; ++slot) {
-        if (spilled_[slot] == 0) continue;
-        std::string whole;
-        whole.reserve(static_cast<std::size_t>(spilled_[slot]) + owned_[slot].size());
-        ReadDescriptorChunks(spills_[slot], "scratch file", [&](std::string_view chunk) {
-            const std::size_t wanted = static_cast<std::size_t>(spilled_[slot]) - whole.size();
-            whole.append(chunk.substr(0, wanted));
-            return whole.size() < spilled_[slot];
-        });
+        ScratchSpace &spill = spills_[slot];
+        if (spill.Size() == 0) continue;
+        if (slot == kValue && streamValues_) {
+            spill.Append(owned_[slot]);
+            owned_[slot].clear();
+            longValue_.emplace(&spill, 0, spill.Size());
+            tag_.longValue = &*longValue_;
+            tag_.value.emplace();
+            continue;
+        }
+        std::string whole(static_cast<std::size_t>(spill.Size()), '\0');
+        spill.ReadAt(0, whole.data(), whole.size());
         whole.append(owned_[slot]);
         owned_[slot] = std::move(whole);
         Field(static_cast<Slot>(slot)) = owned_[slot];
@@ -652,14 +644,15 @@ void SitemapTokenizer::Unspill() {
 }
 
 void SitemapTokenizer::DropSpill(int slot) {
-    spilled_[slot] = 0;
+    spills_[slot].Clear();
 }
 
 void SitemapTokenizer::EmitTag() {
     state_ = State::Data;
     slot_ = kNoSlot;
-    if (spilled_[kType] + spilled_[kParam] + spilled_[kValue] != 0) Unspill();
+    if (spills_[kType].Size() + spills_[kParam].Size() + spills_[kValue].Size() != 0) Unspill();
     if (tag_.name != SitemapTagName::Other && sink_) sink_->OnTag(tag_);
+    tag_.longValue = nullptr;
     // A long value's room is not kept for the rest of the input.
     for (std::string &value : owned_) {
         if (value.capacity() > 2 * valueBudget_) std::string().swap(value);

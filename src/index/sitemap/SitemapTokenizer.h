@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "index/files/ScratchFile.h"
+#include "index/page/ScratchValue.h"
+
 namespace quorvel {
 
 enum class SitemapTagName : unsigned char { Other, Object, Param, List, ListItem };
@@ -27,6 +30,8 @@ struct SitemapTag {
     std::optional<std::string_view> type;   // <object type=...>
     std::optional<std::string_view> param;  // <param name=...>
     std::optional<std::string_view> value;  // <param value=...>
+    // In place of value, a value longer than the budget, when long values are streamed.
+    const LongValue *longValue = nullptr;
 };
 
 // What can swallow the rest of the input when it is never closed.
@@ -80,6 +85,9 @@ public:
     // ends, so that an unclosed quote costs no memory however much it swallows.
     static constexpr std::size_t kValueBudget = 1 << 20;
     void SetValueBudget(std::size_t bytes) { valueBudget_ = bytes; }
+    // A param value longer than the budget is then told as a long value read from its scratch file,
+    // rather than read back whole.
+    void StreamLongValues() { streamValues_ = true; }
 
     void Feed(std::string_view bytes);
     void Finish();
@@ -202,8 +210,9 @@ private:
     std::string owned_[kSlots];  // values of a tag read across pieces
     // The first bytes of each long value, in a scratch file opened when first needed.
     std::size_t valueBudget_ = kValueBudget;
-    int spills_[kSlots] = {-1, -1, -1};
-    std::uint64_t spilled_[kSlots] = {};
+    bool streamValues_ = false;
+    ScratchSpace spills_[kSlots];
+    std::optional<ScratchValue> longValue_;  // what tag_.longValue points to
 
     // Offsets from the start of the input, for recovery.
     std::uint64_t offset_ = 0;   // of the first byte of the current piece

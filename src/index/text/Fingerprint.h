@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace quorvel {
@@ -15,5 +16,23 @@ struct NameFingerprint {
 };
 
 NameFingerprint FingerprintOf(std::string_view name);
+
+// The fingerprint of a name given in pieces of any size: the same as FingerprintOf of them joined,
+// for a name too long to hold whole.
+class NameFingerprinter {
+public:
+    NameFingerprinter();
+    ~NameFingerprinter();
+    NameFingerprinter(NameFingerprinter &&) noexcept;
+    NameFingerprinter &operator=(NameFingerprinter &&) noexcept;
+
+    void Add(std::string_view piece);
+    // The fingerprint of all pieces added so far.
+    NameFingerprint Fingerprint() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace quorvel
