@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <thread>
@@ -32,37 +33,64 @@ namespace {
 // How much of a target a warning shows: enough to recognise it, never a screenful.
 constexpr std::size_t kShownTarget = 200;
 
-// Writes the page in large blocks.
+// Writes the page in large blocks. Most pieces are a few bytes, copied straight into the block.
 class Output {
 public:
     explicit Output(ByteSink &sink) : block_(sink) {}
-    void operator()(std::string_view bytes) { block_.Write(bytes); }
+    void operator()(std::string_view bytes) {
+        if (bytes.size() > kBlockSize) return block_.Write(bytes);
+        char *at = block_.Room(bytes.size());
+        std::memcpy(at, bytes.data(), bytes.size());
+        block_.Commit(at + bytes.size());
+    }
     // Text with & < > as references; in an attribute '"' too.
     void Escaped(std::string_view text, bool attribute = false) {
+        if (text.size() > kBlockSize / kLongestReference) return EscapedInPieces(text, attribute);
+        char *const start = block_.Room(text.size() * kLongestReference);
+        char *at = start;
+        for (const char c : text) {
+            if (!kMayEscape[static_cast<unsigned char>(c)]) {
+                *at++ = c;
+                continue;
+            }
+            const std::string_view reference = Reference(c, attribute);
+            at = std::copy(reference.begin(), reference.end(), at);
+        }
+        block_.Commit(at);
+    }
+    void Flush() { block_.Flush(); }
+
+private:
+    static constexpr std::size_t kLongestReference = 6;  // &quot;
+    static constexpr std::array<bool, 256> kMayEscape = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+
+    // The reference for c, or c itself where it needs none.
+    static std::string_view Reference(const char &c, bool attribute) {
+        return c == '&'                  ? "&amp;"
+               : c == '<'                ? "&lt;"
+               : c == '>'                ? "&gt;"
+               : (attribute && c == '"') ? "&quot;"
+                                         : std::string_view(&c, 1);
+    }
+
+    void EscapedInPieces(std::string_view text, bool attribute) {
         std::size_t start = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
             if (!kMayEscape[static_cast<unsigned char>(c)]) continue;
-            const char *reference = c == '&'                  ? "&amp;"
-                                    : c == '<'                ? "&lt;"
-                                    : c == '>'                ? "&gt;"
-                                    : (attribute && c == '"') ? "&quot;"
-                                                              : nullptr;
-            if (!reference) continue;
+            const std::string_view reference = Reference(text[i], attribute);
+            if (reference.size() == 1) continue;
             block_.Write(text.substr(start, i - start));
             block_.Write(reference);
             start = i + 1;
         }
         block_.Write(text.substr(start));
     }
-    void Flush() { block_.Flush(); }
 
-private:
-    static constexpr std::array<bool, 256> kMayEscape = [] {
-        std::array<bool, 256> table{};
-        for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
-        return table;
-    }();
     BlockWriter block_;
 };
 

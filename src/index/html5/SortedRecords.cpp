@@ -35,8 +35,8 @@ std::uint64_t PrefixOf(std::string_view key) {
     return prefix;
 }
 
-void PutU32(std::string &out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+void PutU32(char *out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 std::uint32_t GetU32(const char *p) {
@@ -211,8 +211,10 @@ void SortedRecords::WriteRun(const Batch &batch) {
         block.clear();
     };
     for (const Held &h : batch.held) {
-        PutU32(block, h.keySize);
-        PutU32(block, h.payloadSize);
+        char sizes[8];
+        PutU32(sizes, h.keySize);
+        PutU32(sizes + 4, h.payloadSize);
+        block.append(sizes, 8);
         const std::string_view record(batch.arena.data() + h.at, std::size_t{h.keySize} + h.payloadSize);
         if (record.size() >= kWriteBlock) {
             // A long record goes as it is, not copied.
@@ -229,9 +231,10 @@ void SortedRecords::WriteRun(const Batch &batch) {
 }
 
 void SortedRecords::Drain(const Consumer &consume) {
+    // The last records sort while the run before them is still being written.
+    Sort(filling_);
     FinishSpill();
     spilling_ = Batch();
-    Sort(filling_);
     const char *arena = filling_.arena.data();
     if (runs_.empty()) {
         for (const Held &h : filling_.held)
