@@ -238,14 +238,17 @@ private:
 // shows (its link, its topics' labels and links); PageBody writes it in place among its letter group
 // and parents, with its id, which hangs on every id given before it.
 //
-// A keyword in a batch: its level, group, flags (kHasHref, kOwnShown, kHasMatchKey), text, then what
-// the flags give: the text shown when it is not the keyword's own, the href, the match key; then the
-// numbers of its topics and See Also names. Each topic follows as its flags (kHasHref), href and label,
-// each See Also name as its text. A batch ends only between these pieces, so a keyword with many
-// topics takes no more room in a batch than one piece.
+// A keyword in a batch: its level, group, flags (kHasHref, kLocalTarget, kOwnShown, kHasMatchKey), text,
+// then what the flags give: the text shown when it is not the keyword's own, the href or the target
+// that only works locally, the match key; then the numbers of its topics and See Also names. Each topic
+// follows as its flags (kHasTarget), target and label, each See Also name as its text. The writer makes
+// the topics' hrefs and counts the targets that only work locally, in the order of the page. A batch ends
+// only between these pieces, so a keyword with many topics takes no more room in a batch than one piece.
 constexpr std::uint32_t kHasHref = 1;
 constexpr std::uint32_t kOwnShown = 2;
 constexpr std::uint32_t kHasMatchKey = 4;
+constexpr std::uint32_t kLocalTarget = 8;
+constexpr std::uint32_t kHasTarget = 16;
 constexpr std::size_t kBodyBatchBytes = 128 * 1024;
 constexpr std::size_t kBodyBatchesInFlight = 4;
 
@@ -283,9 +286,6 @@ public:
         pending_ = false;
         if (!batch_.empty()) pipe_.Send(batch_);
     }
-
-    const std::vector<std::string> &LocalOnly() const { return localOnly_; }
-    std::size_t LocalOnlyCount() const { return localOnlyCount_; }
 
 private:
     void Merge() {
@@ -325,15 +325,17 @@ private:
         }
     }
 
-    // The href of a target into href, or null where it is no link.
-    const std::string *Href(const std::optional<std::string> &target, std::string &href) {
+    // The keyword's href into keywordHref_, or null where it is no link; its target when that only
+    // works locally into localTarget, for the writer to count.
+    const std::string *KeywordHref(const std::optional<std::string> &target,
+                                   const std::string *&localTarget) {
+        localTarget = nullptr;
         if (!target) return nullptr;
         if (OnlyWorksLocally(*target, ownHelpFile_)) {
-            ++localOnlyCount_;
-            if (localOnly_.size() < kMostListed) localOnly_.push_back(*target);
+            localTarget = &*target;
             return nullptr;
         }
-        return AssignWebHref(*target, href) ? &href : nullptr;
+        return AssignWebHref(*target, keywordHref_) ? &keywordHref_ : nullptr;
     }
 
     // Ends the batch after a piece when it is full.
@@ -343,18 +345,13 @@ private:
 
     void SendKeyword() {
         const KeywordRecord &k = keyword_;
-        // The text as See Also names and topic names are matched with it, made only when asked for.
-        std::optional<std::string> key;
-        const auto matchKey = [&key, &k]() -> const std::string & {
-            if (!key) key = MatchKey(k.text);
-            return *key;
-        };
-        const std::string *href = Href(k.target, keywordHref_);
+        const std::string *localTarget = nullptr;
+        const std::string *href = KeywordHref(k.target, localTarget);
         std::size_t firstTopic = 0;
         if (!k.target && k.topics.size() == 1 && k.topics[0].target &&
-            MatchKey(ReadableTitle(k.topics[0].title)) == matchKey()) {
+            SameMatchKey(ReadableTitle(k.topics[0].title), k.text)) {
             // A keyword whose one topic bears its own name reads best as that link.
-            href = Href(k.topics[0].target, keywordHref_);
+            href = KeywordHref(k.topics[0].target, localTarget);
             firstTopic = 1;
         }
         // A keyword with no text of its own is named by its first page, so that no link is empty.
@@ -372,12 +369,13 @@ private:
         const bool sendKey = !seeAlso_.Empty();
         PutNumber32(batch_, k.level);
         PutNumber32(batch_, k.group);
-        PutNumber32(batch_,
-                    (href ? kHasHref : 0) | (k.text.empty() ? kOwnShown : 0) | (sendKey ? kHasMatchKey : 0));
+        PutNumber32(batch_, (href ? kHasHref : 0) | (localTarget ? kLocalTarget : 0) |
+                                (k.text.empty() ? kOwnShown : 0) | (sendKey ? kHasMatchKey : 0));
         PutSized(batch_, k.text);
         if (k.text.empty()) PutSized(batch_, shown);
         if (href) PutSized(batch_, *href);
-        if (sendKey) PutSized(batch_, matchKey());
+        if (localTarget) PutSized(batch_, *localTarget);
+        if (sendKey) PutSized(batch_, MatchKey(k.text));
         PutNumber32(batch_, static_cast<std::uint32_t>(k.topics.size() - firstTopic));
         PutNumber32(batch_, static_cast<std::uint32_t>(k.seeAlso.size()));
         Piece();
@@ -389,9 +387,9 @@ private:
                     {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
             LabelTopics(shown, href != nullptr, toLabel_, options_.topicTitles, labels_);
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
-                const std::string *topicHref = Href(k.topics[i].target, topicHref_);
-                PutNumber32(batch_, topicHref ? kHasHref : 0);
-                if (topicHref) PutSized(batch_, *topicHref);
+                const std::optional<std::string> &target = k.topics[i].target;
+                PutNumber32(batch_, target ? kHasTarget : 0);
+                if (target) PutSized(batch_, *target);
                 PutSized(batch_, labels_[i - firstTopic]);
                 Piece();
             }
@@ -402,7 +400,6 @@ private:
         }
     }
 
-    static constexpr std::size_t kMostListed = 10000;
     BatchPipe &pipe_;
     const SeeAlsoTargets &seeAlso_;
     const Html5Options &options_;
@@ -419,10 +416,7 @@ private:
     std::vector<TopicToLabel> toLabel_;
     std::vector<std::string> labels_;
     std::string keywordHref_;
-    std::string topicHref_;
     std::string unnamed_;  // the name shown for a keyword with no text
-    std::vector<std::string> localOnly_;
-    std::size_t localOnlyCount_ = 0;
 };
 
 // The pieces of the batches a KeywordMerger sends, in order.
@@ -450,13 +444,14 @@ private:
 class PageBody {
 public:
     PageBody(Output &out, IdAllocator &ids, SeeAlsoTargets &seeAlso, const Collation &collation,
-             const std::vector<std::string> &groupIds)
+             const std::vector<std::string> &groupIds, std::string_view ownHelpFile)
         : out_(out),
           ids_(ids),
           seeAlso_(seeAlso),
           collation_(collation),
           groupIds_(groupIds),
-          groupPlaced_(groupIds.size()) {}
+          groupPlaced_(groupIds.size()),
+          ownHelpFile_(ownHelpFile) {}
 
     void WriteAll(ReceivedPieces &in) {
         while (in.Next()) WriteKeyword(in);
@@ -465,8 +460,24 @@ public:
     }
 
     std::size_t Keywords() const { return keywords_; }
+    const std::vector<std::string> &LocalOnly() const { return localOnly_; }
+    std::size_t LocalOnlyCount() const { return localOnlyCount_; }
 
 private:
+    void CountLocalOnly(std::string_view target) {
+        ++localOnlyCount_;
+        if (localOnly_.size() < kMostListed) localOnly_.emplace_back(target);
+    }
+
+    // Whether a topic's target is a link, its href then in topicHref_.
+    bool Href(std::string_view target) {
+        if (OnlyWorksLocally(target, ownHelpFile_)) {
+            CountLocalOnly(target);
+            return false;
+        }
+        return AssignWebHref(target, topicHref_);
+    }
+
     void OpenGroup(std::uint32_t group) {
         CloseGroup();
         std::string id;
@@ -506,6 +517,7 @@ private:
         const std::string_view text = TakeSized(piece);
         const std::string_view shown = flags & kOwnShown ? TakeSized(piece) : text;
         const std::string_view href = flags & kHasHref ? TakeSized(piece) : std::string_view();
+        if (flags & kLocalTarget) CountLocalOnly(TakeSized(piece));
         const std::string_view matchKey = flags & kHasMatchKey ? TakeSized(piece) : std::string_view();
         const std::uint32_t topics = TakeNumber32(piece);
         const std::uint32_t seeAlsoNames = TakeNumber32(piece);
@@ -549,11 +561,12 @@ private:
             out_("<ul class=\"topics\">\n");
             topicsOpen_ = true;
             for (std::uint32_t i = 0; i < topics && in.Next(); ++i) {
-                const bool hasHref = (TakeNumber32(piece) & kHasHref) != 0;
-                const std::string_view topicHref = hasHref ? TakeSized(piece) : std::string_view();
+                const bool hasTarget = (TakeNumber32(piece) & kHasTarget) != 0;
+                const std::string_view target = hasTarget ? TakeSized(piece) : std::string_view();
                 const std::string_view label = TakeSized(piece);
                 out_("<li>");
-                Link(hasHref, topicHref, label, {});
+                const bool linked = hasTarget && Href(target);
+                Link(linked, topicHref_, label, {});
                 out_("</li>\n");
             }
         }
@@ -625,6 +638,7 @@ private:
     }
 
     static constexpr std::size_t kKeywordsPerList = 64;
+    static constexpr std::size_t kMostListed = 10000;
     Output &out_;
     IdAllocator &ids_;
     SeeAlsoTargets &seeAlso_;
@@ -642,6 +656,10 @@ private:
     // Ids given under the keyword open at each level, cleared when the next one opens.
     std::array<std::unordered_set<std::string>, kDeepestLevel + 2> siblingIds_;
     std::size_t keywords_ = 0;
+    std::string_view ownHelpFile_;
+    std::string topicHref_;
+    std::vector<std::string> localOnly_;
+    std::size_t localOnlyCount_ = 0;
 };
 
 std::string_view BaseName(std::string_view path) {
@@ -837,7 +855,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
             pipe.Close(std::current_exception());
         }
     });
-    PageBody body(out, ids, seeAlso, collation, groupIds);
+    PageBody body(out, ids, seeAlso, collation, groupIds, ownHelpFile);
     {
         // When writing fails, the merging stops before the error goes on.
         struct Joined {
@@ -866,14 +884,14 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
                               choice.codec->Name() + " text; they appear as U+FFFD" +
                               (options.encoding ? std::string() : " (--encoding=NAME reads them otherwise)"));
     }
-    if (merger.LocalOnlyCount() != 0) {
-        const std::size_t count = merger.LocalOnlyCount();
+    if (body.LocalOnlyCount() != 0) {
+        const std::size_t count = body.LocalOnlyCount();
         warnings->Warn(0, std::to_string(count) + (count == 1 ? " link leads" : " links lead") +
                               " to files only the index's own computer has (a drive or network path, "
                               "file:, another compiled help file), shown without a link" +
                               (warnings->WantsPassedOver() ? "" : " (--verbose lists them)"));
         if (warnings->WantsPassedOver()) {
-            for (const std::string &target : merger.LocalOnly())
+            for (const std::string &target : body.LocalOnly())
                 warnings->Warn(0, "not a link: " + Printable(target, kShownTarget));
         }
     }

@@ -17,7 +17,7 @@ namespace quorvel::html5 {
 
 namespace {
 
-constexpr std::size_t kPrefixBytes = 8;
+constexpr std::size_t kPrefixBytes = 16;
 constexpr std::size_t kWriteBlock = 1u << 20;
 
 int CompareBytes(std::string_view a, std::string_view b) {
@@ -26,9 +26,10 @@ int CompareBytes(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-std::uint64_t PrefixOf(std::string_view key) {
+// The key's 8 bytes from `from` as a big-endian number, 0 beyond its end.
+std::uint64_t PrefixOf(std::string_view key, std::size_t from = 0) {
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < kPrefixBytes; ++i) {
+    for (std::size_t i = from; i < from + 8; ++i) {
         prefix <<= 8;
         if (i < key.size()) prefix |= static_cast<unsigned char>(key[i]);
     }
@@ -138,7 +139,7 @@ void SortedRecords::Add(std::string_view key, std::string_view payload, std::str
         StartSpill();
     }
     Batch &b = filling_;
-    b.held.push_back({PrefixOf(key), b.arena.size(), static_cast<std::uint32_t>(key.size()),
+    b.held.push_back({PrefixOf(key), PrefixOf(key, 8), b.arena.size(), static_cast<std::uint32_t>(key.size()),
                       static_cast<std::uint32_t>(payloadSize)});
     // Doubling up to the half budget: a small index takes little, and a large arena moves without a
     // copy.
@@ -165,6 +166,7 @@ void SortedRecords::Sort(Batch &batch) {
     // without the extra memory of a stable sort.
     std::sort(batch.held.begin(), batch.held.end(), [arena](const Held &a, const Held &b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.prefix2 != b.prefix2) return a.prefix2 < b.prefix2;
         if (a.keySize > kPrefixBytes && b.keySize > kPrefixBytes) {
             const int c = CompareBytes({arena + a.at + kPrefixBytes, a.keySize - kPrefixBytes},
                                        {arena + b.at + kPrefixBytes, b.keySize - kPrefixBytes});
