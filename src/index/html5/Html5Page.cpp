@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -33,6 +35,54 @@ namespace {
 // How much of a target a warning shows: enough to recognise it, never a screenful.
 constexpr std::size_t kShownTarget = 200;
 
+// Escaping for HTML text: & < > as references; in an attribute '"' too.
+
+// The reference for c, or c itself where it needs none.
+std::string_view Reference(const char &c, bool attribute) {
+    return c == '&'                  ? "&amp;"
+           : c == '<'                ? "&lt;"
+           : c == '>'                ? "&gt;"
+           : (attribute && c == '"') ? "&quot;"
+                                     : std::string_view(&c, 1);
+}
+
+// Where the next character to escape is in text from from (text's size for none). Most texts have
+// none: eight bytes are looked at together, as numbers.
+std::size_t NextToEscape(std::string_view text, std::size_t from, bool attribute) {
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+        constexpr std::uint64_t kEach = 0x0101010101010101ull;
+        // The top bit of each byte that is 0.
+        const auto zeros = [](std::uint64_t x) { return ~(((x & kLow) + kLow) | x | kLow); };
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, text.data() + i, 8);
+            std::uint64_t found =
+                zeros(w ^ ('&' * kEach)) | zeros(w ^ ('<' * kEach)) | zeros(w ^ ('>' * kEach));
+            if (attribute) found |= zeros(w ^ ('"' * kEach));
+            if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '&' || c == '<' || c == '>' || (attribute && c == '"')) return i;
+    }
+    return text.size();
+}
+
+// Writes text escaped, in runs of what needs no escaping and references, to write.
+template <class Write>
+void WriteEscaped(std::string_view text, bool attribute, Write &&write) {
+    for (std::size_t start = 0;;) {
+        const std::size_t at = NextToEscape(text, start, attribute);
+        if (at != start) write(text.substr(start, at - start));
+        if (at == text.size()) return;
+        write(Reference(text[at], attribute));
+        start = at + 1;
+    }
+}
+
 // Writes the page in large blocks. Most pieces are a few bytes, copied straight into the block.
 class Output {
 public:
@@ -43,56 +93,49 @@ public:
         std::memcpy(at, bytes.data(), bytes.size());
         block_.Commit(at + bytes.size());
     }
-    // Text with & < > as references; in an attribute '"' too.
-    void Escaped(std::string_view text, bool attribute = false) {
-        if (text.size() > kBlockSize / kLongestReference) return EscapedInPieces(text, attribute);
-        char *const start = block_.Room(text.size() * kLongestReference);
-        char *at = start;
-        for (const char c : text) {
-            if (!kMayEscape[static_cast<unsigned char>(c)]) {
-                *at++ = c;
-                continue;
-            }
-            const std::string_view reference = Reference(c, attribute);
-            at = std::copy(reference.begin(), reference.end(), at);
-        }
-        block_.Commit(at);
-    }
+    void Escaped(std::string_view text, bool attribute = false) { WriteEscaped(text, attribute, *this); }
     void Flush() { block_.Flush(); }
 
 private:
-    static constexpr std::size_t kLongestReference = 6;  // &quot;
-    static constexpr std::array<bool, 256> kMayEscape = [] {
-        std::array<bool, 256> table{};
-        for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
-        return table;
-    }();
-
-    // The reference for c, or c itself where it needs none.
-    static std::string_view Reference(const char &c, bool attribute) {
-        return c == '&'                  ? "&amp;"
-               : c == '<'                ? "&lt;"
-               : c == '>'                ? "&gt;"
-               : (attribute && c == '"') ? "&quot;"
-                                         : std::string_view(&c, 1);
-    }
-
-    void EscapedInPieces(std::string_view text, bool attribute) {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (!kMayEscape[static_cast<unsigned char>(c)]) continue;
-            const std::string_view reference = Reference(text[i], attribute);
-            if (reference.size() == 1) continue;
-            block_.Write(text.substr(start, i - start));
-            block_.Write(reference);
-            start = i + 1;
-        }
-        block_.Write(text.substr(start));
-    }
-
     BlockWriter block_;
 };
+
+// The same into a string, for a part of the page made ahead of its place.
+class StringOutput {
+public:
+    explicit StringOutput(std::string &text) : text_(text) {}
+    void operator()(std::string_view bytes) { text_.append(bytes); }
+    void Escaped(std::string_view text, bool attribute = false) { WriteEscaped(text, attribute, *this); }
+
+private:
+    std::string &text_;
+};
+
+// A link, or the text alone where there is no href (in a span when it has a class).
+template <class Out>
+void WriteLink(Out &out, std::optional<std::string_view> href, std::string_view text, std::string_view cls) {
+    if (href) {
+        out("<a");
+        if (!cls.empty()) {
+            out(" class=\"");
+            out(cls);
+            out("\"");
+        }
+        out(" href=\"");
+        out.Escaped(*href, true);
+        out("\">");
+        out.Escaped(text);
+        out("</a>");
+    } else if (!cls.empty()) {
+        out("<span class=\"");
+        out(cls);
+        out("\">");
+        out.Escaped(text);
+        out("</span>");
+    } else {
+        out.Escaped(text);
+    }
+}
 
 bool IsAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
@@ -238,17 +281,14 @@ private:
 // shows (its link, its topics' labels and links); PageBody writes it in place among its letter group
 // and parents, with its id, which hangs on every id given before it.
 //
-// A keyword in a batch: its level, group, flags (kHasHref, kLocalTarget, kOwnShown, kHasMatchKey), text,
-// then what the flags give: the text shown when it is not the keyword's own, the href or the target
-// that only works locally, the match key; then the numbers of its topics and See Also names. Each topic
-// follows as its flags (kHasTarget), target and label, each See Also name as its text. The writer makes
-// the topics' hrefs and counts the targets that only work locally, in the order of the page. A batch ends
+// A keyword in a batch: its level, group, flags (kHasHref, kOwnShown, kHasMatchKey), text, then what
+// the flags give: the text shown when it is not the keyword's own, the href, the match key; then the
+// numbers of its topics and See Also names. Each topic follows as its line of the page, each See Also
+// name as its text. A batch ends
 // only between these pieces, so a keyword with many topics takes no more room in a batch than one piece.
 constexpr std::uint32_t kHasHref = 1;
 constexpr std::uint32_t kOwnShown = 2;
 constexpr std::uint32_t kHasMatchKey = 4;
-constexpr std::uint32_t kLocalTarget = 8;
-constexpr std::uint32_t kHasTarget = 16;
 constexpr std::size_t kBodyBatchBytes = 128 * 1024;
 constexpr std::size_t kBodyBatchesInFlight = 4;
 
@@ -287,7 +327,12 @@ public:
         if (!batch_.empty()) pipe_.Send(batch_);
     }
 
+    const std::vector<std::string> &LocalOnly() const { return localOnly_; }
+    std::size_t LocalOnlyCount() const { return localOnlyCount_; }
+
 private:
+    static constexpr std::size_t kMostListed = 10000;
+
     void Merge() {
         if (!keyword_.target && incoming_.target) keyword_.target = std::move(incoming_.target);
         AddTopics(incoming_.topics);
@@ -325,17 +370,15 @@ private:
         }
     }
 
-    // The keyword's href into keywordHref_, or null where it is no link; its target when that only
-    // works locally into localTarget, for the writer to count.
-    const std::string *KeywordHref(const std::optional<std::string> &target,
-                                   const std::string *&localTarget) {
-        localTarget = nullptr;
+    // The href of a target into href, or null where it is no link.
+    const std::string *Href(const std::optional<std::string> &target, std::string &href) {
         if (!target) return nullptr;
         if (OnlyWorksLocally(*target, ownHelpFile_)) {
-            localTarget = &*target;
+            ++localOnlyCount_;
+            if (localOnly_.size() < kMostListed) localOnly_.push_back(*target);
             return nullptr;
         }
-        return AssignWebHref(*target, keywordHref_) ? &keywordHref_ : nullptr;
+        return AssignWebHref(*target, href) ? &href : nullptr;
     }
 
     // Ends the batch after a piece when it is full.
@@ -345,13 +388,12 @@ private:
 
     void SendKeyword() {
         const KeywordRecord &k = keyword_;
-        const std::string *localTarget = nullptr;
-        const std::string *href = KeywordHref(k.target, localTarget);
+        const std::string *href = Href(k.target, keywordHref_);
         std::size_t firstTopic = 0;
         if (!k.target && k.topics.size() == 1 && k.topics[0].target &&
             SameMatchKey(ReadableTitle(k.topics[0].title), k.text)) {
             // A keyword whose one topic bears its own name reads best as that link.
-            href = KeywordHref(k.topics[0].target, localTarget);
+            href = Href(k.topics[0].target, keywordHref_);
             firstTopic = 1;
         }
         // A keyword with no text of its own is named by its first page, so that no link is empty.
@@ -369,12 +411,11 @@ private:
         const bool sendKey = !seeAlso_.Empty();
         PutNumber32(batch_, k.level);
         PutNumber32(batch_, k.group);
-        PutNumber32(batch_, (href ? kHasHref : 0) | (localTarget ? kLocalTarget : 0) |
-                                (k.text.empty() ? kOwnShown : 0) | (sendKey ? kHasMatchKey : 0));
+        PutNumber32(batch_,
+                    (href ? kHasHref : 0) | (k.text.empty() ? kOwnShown : 0) | (sendKey ? kHasMatchKey : 0));
         PutSized(batch_, k.text);
         if (k.text.empty()) PutSized(batch_, shown);
         if (href) PutSized(batch_, *href);
-        if (localTarget) PutSized(batch_, *localTarget);
         if (sendKey) PutSized(batch_, MatchKey(k.text));
         PutNumber32(batch_, static_cast<std::uint32_t>(k.topics.size() - firstTopic));
         PutNumber32(batch_, static_cast<std::uint32_t>(k.seeAlso.size()));
@@ -387,10 +428,15 @@ private:
                     {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
             LabelTopics(shown, href != nullptr, toLabel_, options_.topicTitles, labels_);
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
-                const std::optional<std::string> &target = k.topics[i].target;
-                PutNumber32(batch_, target ? kHasTarget : 0);
-                if (target) PutSized(batch_, *target);
-                PutSized(batch_, labels_[i - firstTopic]);
+                // Each topic's line is made here, so that the writer has only to copy it.
+                topicLine_.clear();
+                StringOutput line(topicLine_);
+                line("<li>");
+                const std::string *topicHref = Href(k.topics[i].target, topicHref_);
+                WriteLink(line, topicHref ? std::optional<std::string_view>(*topicHref) : std::nullopt,
+                          labels_[i - firstTopic], {});
+                line("</li>\n");
+                PutSized(batch_, topicLine_);
                 Piece();
             }
         }
@@ -410,12 +456,16 @@ private:
     std::string pendingPath_;
     KeywordRecord keyword_;
     KeywordRecord incoming_;
+    std::vector<std::string> localOnly_;
+    std::size_t localOnlyCount_ = 0;
     SmallFingerprintSet seenTargets_;
     std::unordered_set<std::string> seenSeeAlso_;
     // The topics of the keyword being sent and their labels, their room kept for the next.
     std::vector<TopicToLabel> toLabel_;
     std::vector<std::string> labels_;
     std::string keywordHref_;
+    std::string topicHref_;
+    std::string topicLine_;
     std::string unnamed_;  // the name shown for a keyword with no text
 };
 
@@ -444,14 +494,13 @@ private:
 class PageBody {
 public:
     PageBody(Output &out, IdAllocator &ids, SeeAlsoTargets &seeAlso, const Collation &collation,
-             const std::vector<std::string> &groupIds, std::string_view ownHelpFile)
+             const std::vector<std::string> &groupIds)
         : out_(out),
           ids_(ids),
           seeAlso_(seeAlso),
           collation_(collation),
           groupIds_(groupIds),
-          groupPlaced_(groupIds.size()),
-          ownHelpFile_(ownHelpFile) {}
+          groupPlaced_(groupIds.size()) {}
 
     void WriteAll(ReceivedPieces &in) {
         while (in.Next()) WriteKeyword(in);
@@ -460,24 +509,8 @@ public:
     }
 
     std::size_t Keywords() const { return keywords_; }
-    const std::vector<std::string> &LocalOnly() const { return localOnly_; }
-    std::size_t LocalOnlyCount() const { return localOnlyCount_; }
 
 private:
-    void CountLocalOnly(std::string_view target) {
-        ++localOnlyCount_;
-        if (localOnly_.size() < kMostListed) localOnly_.emplace_back(target);
-    }
-
-    // Whether a topic's target is a link, its href then in topicHref_.
-    bool Href(std::string_view target) {
-        if (OnlyWorksLocally(target, ownHelpFile_)) {
-            CountLocalOnly(target);
-            return false;
-        }
-        return AssignWebHref(target, topicHref_);
-    }
-
     void OpenGroup(std::uint32_t group) {
         CloseGroup();
         std::string id;
@@ -517,7 +550,6 @@ private:
         const std::string_view text = TakeSized(piece);
         const std::string_view shown = flags & kOwnShown ? TakeSized(piece) : text;
         const std::string_view href = flags & kHasHref ? TakeSized(piece) : std::string_view();
-        if (flags & kLocalTarget) CountLocalOnly(TakeSized(piece));
         const std::string_view matchKey = flags & kHasMatchKey ? TakeSized(piece) : std::string_view();
         const std::uint32_t topics = TakeNumber32(piece);
         const std::uint32_t seeAlsoNames = TakeNumber32(piece);
@@ -551,7 +583,7 @@ private:
         out_("<li id=\"");
         out_.Escaped(id, true);
         out_("\">");
-        Link((flags & kHasHref) != 0, href, shown, "k");
+        WriteLink(out_, flags & kHasHref ? std::optional<std::string_view>(href) : std::nullopt, shown, "k");
         out_("\n");
         if (depth_ < subList_.size()) subList_[depth_] = false;
         ++depth_;
@@ -561,13 +593,7 @@ private:
             out_("<ul class=\"topics\">\n");
             topicsOpen_ = true;
             for (std::uint32_t i = 0; i < topics && in.Next(); ++i) {
-                const bool hasTarget = (TakeNumber32(piece) & kHasTarget) != 0;
-                const std::string_view target = hasTarget ? TakeSized(piece) : std::string_view();
-                const std::string_view label = TakeSized(piece);
-                out_("<li>");
-                const bool linked = hasTarget && Href(target);
-                Link(linked, topicHref_, label, {});
-                out_("</li>\n");
+                out_(TakeSized(piece));
             }
         }
         if (seeAlsoNames != 0) {
@@ -602,30 +628,6 @@ private:
         return id;
     }
 
-    void Link(bool hasHref, std::string_view href, std::string_view text, std::string_view cls) {
-        if (hasHref) {
-            out_("<a");
-            if (!cls.empty()) {
-                out_(" class=\"");
-                out_(cls);
-                out_("\"");
-            }
-            out_(" href=\"");
-            out_.Escaped(href, true);
-            out_("\">");
-            out_.Escaped(text);
-            out_("</a>");
-        } else if (!cls.empty()) {
-            out_("<span class=\"");
-            out_(cls);
-            out_("\">");
-            out_.Escaped(text);
-            out_("</span>");
-        } else {
-            out_.Escaped(text);
-        }
-    }
-
     void CloseTopics() {
         if (topicsOpen_) out_("</ul>\n");
         topicsOpen_ = false;
@@ -638,7 +640,6 @@ private:
     }
 
     static constexpr std::size_t kKeywordsPerList = 64;
-    static constexpr std::size_t kMostListed = 10000;
     Output &out_;
     IdAllocator &ids_;
     SeeAlsoTargets &seeAlso_;
@@ -656,10 +657,6 @@ private:
     // Ids given under the keyword open at each level, cleared when the next one opens.
     std::array<std::unordered_set<std::string>, kDeepestLevel + 2> siblingIds_;
     std::size_t keywords_ = 0;
-    std::string_view ownHelpFile_;
-    std::string topicHref_;
-    std::vector<std::string> localOnly_;
-    std::size_t localOnlyCount_ = 0;
 };
 
 std::string_view BaseName(std::string_view path) {
@@ -810,6 +807,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
             last.assign(raw);
             seeAlso.AddName(MatchKey(CollapseBlanks(decoder.Decode(raw))));
         });
+        first.seeAlso.ReleaseScratch();
     }
 
     // Second reading: every keyword a record, in the order of the page.
@@ -849,13 +847,15 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
                 [&merger](std::string_view key, std::string_view payload) { merger.Take(key, payload); });
             merger.Finish();
             pipe.Close();
+            // While the last keywords are written.
+            records.ReleaseScratch();
         } catch (const BatchPipe::Stopped &) {
             pipe.Close();
         } catch (...) {
             pipe.Close(std::current_exception());
         }
     });
-    PageBody body(out, ids, seeAlso, collation, groupIds, ownHelpFile);
+    PageBody body(out, ids, seeAlso, collation, groupIds);
     {
         // When writing fails, the merging stops before the error goes on.
         struct Joined {
@@ -884,14 +884,14 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
                               choice.codec->Name() + " text; they appear as U+FFFD" +
                               (options.encoding ? std::string() : " (--encoding=NAME reads them otherwise)"));
     }
-    if (body.LocalOnlyCount() != 0) {
-        const std::size_t count = body.LocalOnlyCount();
+    if (merger.LocalOnlyCount() != 0) {
+        const std::size_t count = merger.LocalOnlyCount();
         warnings->Warn(0, std::to_string(count) + (count == 1 ? " link leads" : " links lead") +
                               " to files only the index's own computer has (a drive or network path, "
                               "file:, another compiled help file), shown without a link" +
                               (warnings->WantsPassedOver() ? "" : " (--verbose lists them)"));
         if (warnings->WantsPassedOver()) {
-            for (const std::string &target : body.LocalOnly())
+            for (const std::string &target : merger.LocalOnly())
                 warnings->Warn(0, "not a link: " + Printable(target, kShownTarget));
         }
     }

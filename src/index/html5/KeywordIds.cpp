@@ -273,6 +273,7 @@ void SeeAlsoTargets::AllocateIds(IdAllocator &ids) {
             id.size() == slug.size() ? 0 : static_cast<std::uint32_t>(std::stoul(id.substr(slug.size() + 1)));
         slot->state = Slot::Placed;
     });
+    keys_.ReleaseScratch();
 }
 
 std::string SeeAlsoTargets::IdText(std::string_view key, const Slot &slot) const {

@@ -287,7 +287,12 @@ void SortedRecords::Drain(const Consumer &consume) {
     filling_ = Batch();
     runs_.clear();
     runsStarted_ = 0;
-    ::close(scratch_);
+    // The scratch file stays open, to be written again from its start, until ReleaseScratch.
+    scratchSize_ = 0;
+}
+
+void SortedRecords::ReleaseScratch() {
+    if (scratch_ >= 0) ::close(scratch_);
     scratch_ = -1;
     scratchSize_ = 0;
 }

@@ -40,6 +40,10 @@ public:
     // Throws OutputFileError when the scratch file cannot be written or read.
     void Drain(const Consumer &consume);
 
+    // Closes the scratch file (freeing what it holds takes a while for many runs), until more records
+    // need it; the destructor does it too.
+    void ReleaseScratch();
+
     // Runs given to the scratch file so far.
     std::size_t Runs() const { return runsStarted_; }
 
