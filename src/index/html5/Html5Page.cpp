@@ -100,17 +100,6 @@ private:
     BlockWriter block_;
 };
 
-// The same into a string, for a part of the page made ahead of its place.
-class StringOutput {
-public:
-    explicit StringOutput(std::string &text) : text_(text) {}
-    void operator()(std::string_view bytes) { text_.append(bytes); }
-    void Escaped(std::string_view text, bool attribute = false) { WriteEscaped(text, attribute, *this); }
-
-private:
-    std::string &text_;
-};
-
 // A link, or the text alone where there is no href (in a span when it has a class).
 template <class Out>
 void WriteLink(Out &out, std::optional<std::string_view> href, std::string_view text, std::string_view cls) {
@@ -283,8 +272,8 @@ private:
 //
 // A keyword in a batch: its level, group, flags (kHasHref, kOwnShown, kHasMatchKey), text, then what
 // the flags give: the text shown when it is not the keyword's own, the href, the match key; then the
-// numbers of its topics and See Also names. Each topic follows as its line of the page, each See Also
-// name as its text. A batch ends
+// numbers of its topics and See Also names. Each topic follows as its flags (kHasHref), href and label,
+// each See Also name as its text. A batch ends
 // only between these pieces, so a keyword with many topics takes no more room in a batch than one piece.
 constexpr std::uint32_t kHasHref = 1;
 constexpr std::uint32_t kOwnShown = 2;
@@ -428,15 +417,10 @@ private:
                     {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
             LabelTopics(shown, href != nullptr, toLabel_, options_.topicTitles, labels_);
             for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
-                // Each topic's line is made here, so that the writer has only to copy it.
-                topicLine_.clear();
-                StringOutput line(topicLine_);
-                line("<li>");
                 const std::string *topicHref = Href(k.topics[i].target, topicHref_);
-                WriteLink(line, topicHref ? std::optional<std::string_view>(*topicHref) : std::nullopt,
-                          labels_[i - firstTopic], {});
-                line("</li>\n");
-                PutSized(batch_, topicLine_);
+                PutNumber32(batch_, topicHref ? kHasHref : 0);
+                if (topicHref) PutSized(batch_, *topicHref);
+                PutSized(batch_, labels_[i - firstTopic]);
                 Piece();
             }
         }
@@ -465,7 +449,6 @@ private:
     std::vector<std::string> labels_;
     std::string keywordHref_;
     std::string topicHref_;
-    std::string topicLine_;
     std::string unnamed_;  // the name shown for a keyword with no text
 };
 
@@ -593,7 +576,13 @@ private:
             out_("<ul class=\"topics\">\n");
             topicsOpen_ = true;
             for (std::uint32_t i = 0; i < topics && in.Next(); ++i) {
-                out_(TakeSized(piece));
+                const bool hasHref = (TakeNumber32(piece) & kHasHref) != 0;
+                const std::string_view topicHref = hasHref ? TakeSized(piece) : std::string_view();
+                const std::string_view label = TakeSized(piece);
+                out_("<li>");
+                WriteLink(out_, hasHref ? std::optional<std::string_view>(topicHref) : std::nullopt, label,
+                          {});
+                out_("</li>\n");
             }
         }
         if (seeAlsoNames != 0) {
