@@ -30,7 +30,7 @@ void BatchPipe::Close(std::exception_ptr error) {
 bool BatchPipe::Receive(std::string &batch) {
     std::unique_lock lock(mutex_);
     batch.clear();
-    if (batch.capacity() <= kMostKeptRoom) empty_.push_back(std::move(batch));
+    if (batch.capacity() <= mostKeptRoom_) empty_.push_back(std::move(batch));
     batch = std::string();
     changed_.wait(lock, [this] { return !full_.empty() || closed_; });
     if (full_.empty()) {

@@ -23,7 +23,10 @@ public:
     // What Send throws once the consumer has stopped.
     struct Stopped {};
 
-    explicit BatchPipe(std::size_t inFlight) : inFlight_(inFlight) {}
+    // Batches of about batchBytes each; one that grew to more than twice that for a long piece is not
+    // kept for reuse.
+    BatchPipe(std::size_t inFlight, std::size_t batchBytes)
+        : inFlight_(inFlight), mostKeptRoom_(2 * batchBytes) {}
 
     // The producer's side. Send hands batch over and leaves in it an empty batch to fill next (one the
     // consumer is done with, when there is one); it waits while inFlight batches are not received yet.
@@ -38,10 +41,8 @@ public:
     void Stop();
 
 private:
-    // A batch that grew far past the usual size for one long record is not kept for reuse.
-    static constexpr std::size_t kMostKeptRoom = 4u << 20;
-
     const std::size_t inFlight_;
+    const std::size_t mostKeptRoom_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> full_;

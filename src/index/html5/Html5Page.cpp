@@ -828,7 +828,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     WriteHead(out, PageTitle(options), language, bar, recordCount > 0);
     const std::string_view ownHelpFile =
         EndsWithChm(options.indexPath) ? options.indexPath : std::string_view();
-    BatchPipe pipe(kBodyBatchesInFlight);
+    BatchPipe pipe(kBodyBatchesInFlight, kBodyBatchBytes);
     KeywordMerger merger(pipe, seeAlso, options, ownHelpFile);
     std::thread merging([&] {
         try {

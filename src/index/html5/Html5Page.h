@@ -14,7 +14,7 @@
 // beyond it go to an unnamed scratch file, read back through buffers of an eighth of it); the See Also
 // names a quarter of it, in each reading; each distinct See Also name 32 bytes, each top-level
 // keyword's id 16 (ids of sub-keywords are not kept); records on their way to the keying thread
-// about 1.5 MiB, keywords on their way to the writing thread about 1 MiB. A keyword longer than 4 KiB sorts
+// about 1.5 MiB, keywords on their way to the writing thread about 1.5 MiB. A keyword longer than 4 KiB sorts
 // by its first 4 KiB (Collation::AppendSortKey).
 #pragma once
 
