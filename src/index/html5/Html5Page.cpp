@@ -653,6 +653,8 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     // The See Also names sort in a quarter of the records' budget, before the records and beside them.
     const std::size_t seeAlsoBudget = options.recordsBudget / 4;
     auto reading = std::make_unique<FirstReading>(seeAlsoBudget);
+    // What reading the entries recovered, acted on by the second reading as it is reached.
+    std::vector<UnclosedAt> recoveries;
     if (!reading->ReadBytesOnly(source, options.encoding.has_value())) {
         reading = std::make_unique<FirstReading>(seeAlsoBudget);
         FirstReading &entries = *reading;
@@ -660,7 +662,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
         SitemapReader reader(entries);
         reader.StreamLongValues();
         reader.SetValueBudget(options.valueBudget);
-        reader.Read(tapped);
+        recoveries = reader.Read(tapped);
     }
     FirstReading &first = *reading;
     // The reader may read again from a point of recovery; the check must have seen each byte once. A
@@ -707,7 +709,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
         SitemapReader reader(collector, warnings);
         reader.StreamLongValues();
         reader.SetValueBudget(options.valueBudget);
-        reader.Read(source);
+        reader.Read(source, std::move(recoveries));
         collector.Finish();
         recordCount = collector.Records();
     }
