@@ -5,8 +5,8 @@
 //
 // The marker carries the whole text's fingerprint, by which it sorts (Collation::AppendSortKey), and
 // two texts that are the same share one marker, so they merge and compare as one keyword. Everything
-// that looks at a text's words (letter group, id, labels) sees its head; a See Also name matches a
-// keyword that long only when the name is as long (names are held whole). The page writes every byte.
+// that looks at a text's words (letter group, id, labels) sees its head, and a See Also name, held
+// whole, never leads to such a keyword. The page writes every byte.
 #pragma once
 
 #include <cstddef>
