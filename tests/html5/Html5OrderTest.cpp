@@ -182,6 +182,10 @@ TEST(Html5Page, ValuesLongerThanTheBudgetGiveTheSameBytesAsHeldWhole) {
         {"long target", Listed(ObjectWith("k", "t", Repeated("dir/", 5000) + "t.htm")), {}},
         {"Shift-JIS", Listed(ObjectWith(Repeated("\x93\xfa\x96\x7b\x8c\xea \x83\x5c ", 20000), "t", "t.htm")),
          "shift_jis"},
+        {"Shift-JIS guessed from the long text",
+         Listed(ObjectWith(Repeated("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd \x83\x5c ", 20000), "t",
+                           "t.htm")),
+         {}},
         {"Windows-1252 and its byte references",
          Listed(ObjectWith(Repeated("caf\xE9 &#xE9; &eacute; ", 20000), "t", "t.htm")), "windows-1252"},
     };
