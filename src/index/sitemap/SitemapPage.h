@@ -10,7 +10,8 @@
 // and none per keyword, whose fingerprints wait in a scratch file for the end of that reading. Past a
 // budget of names, none is held: every keyword and name met goes to the scratch file in the order
 // read, they are sorted there by fingerprint in runs of the budget's size, and what each heading and
-// See Also line of the page must carry is worked out there and read back in the order of the page.
+// See Also line of the page must carry is worked out there and read back in the order of the page:
+// memory is then the budget and a bit and a half for each keyword and name met.
 #pragma once
 
 #include <cstddef>
