@@ -15,6 +15,7 @@
 #include "index/html5/KeywordCollector.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/KeywordRecords.h"
+#include "index/html5/LongTexts.h"
 #include "index/html5/PageAssets.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TextDecoding.h"
@@ -33,7 +34,8 @@ constexpr std::size_t kShownTarget = 200;
 // Writes the page in large blocks.
 class Output {
 public:
-    explicit Output(ByteSink &sink) : block_(sink) {}
+    // longTexts: where the rest of a text too long to hold is kept.
+    Output(ByteSink &sink, const LongTexts &longTexts) : block_(sink), longTexts_(longTexts) {}
     void operator()(std::string_view bytes) { block_.Write(bytes); }
     // Text with & < > as references; in an attribute '"' too.
     void Escaped(std::string_view text, bool attribute = false) {
@@ -41,6 +43,14 @@ public:
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
             if (!kMayEscape[static_cast<unsigned char>(c)]) continue;
+            if (c == LongTexts::kMarkerStart) {
+                block_.Write(text.substr(start, i - start));
+                i += longTexts_.ExpandMarker(text.substr(i), [&](std::string_view rest) {
+                    Escaped(rest, attribute);
+                }) - 1;
+                start = i + 1;
+                continue;
+            }
             const char *reference = c == '&'                  ? "&amp;"
                                     : c == '<'                ? "&lt;"
                                     : c == '>'                ? "&gt;"
@@ -58,10 +68,12 @@ public:
 private:
     static constexpr std::array<bool, 256> kMayEscape = [] {
         std::array<bool, 256> table{};
-        for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
+        for (const char c : {'&', '<', '>', '"', LongTexts::kMarkerStart})
+            table[static_cast<unsigned char>(c)] = true;
         return table;
     }();
     BlockWriter block_;
+    const LongTexts &longTexts_;
 };
 
 bool IsAscii(std::string_view bytes) {
@@ -156,8 +168,8 @@ public:
     }
 
     void OnEntry(const SitemapEntry &entry) override {
-        Guess(entry.keyword);
-        for (const SitemapTopic &topic : entry.topics) Guess(topic.title);
+        Guess(entry.keyword, entry.longKeyword);
+        for (const SitemapTopic &topic : entry.topics) Guess(topic.title, topic.longTitle);
         for (const std::string_view name : entry.seeAlso) seeAlso.Add(name, {});
     }
 
@@ -169,10 +181,30 @@ public:
     SortedRecords seeAlso;
 
 private:
-    void Guess(std::string_view text) {
-        if (IsAscii(text)) return;
-        guess.Feed(text);
-        guess.Feed("\n");
+    void Guess(std::string_view text, const LongValue *longText) {
+        if (!longText) {
+            if (IsAscii(text)) return;
+            guess.Feed(text);
+            guess.Feed("\n");
+            return;
+        }
+        // A long text in slices: the guess takes only so much of any text.
+        constexpr std::size_t kSlice = 64 * 1024;
+        std::string slice;
+        bool ascii = true;
+        for (int pass = 0; pass < 2 && !(pass == 1 && ascii); ++pass) {
+            for (std::uint64_t at = 0; at < longText->Size() && (pass == 1 || ascii);) {
+                slice.resize(
+                    static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, longText->Size() - at)));
+                longText->Read(at, slice.data(), slice.size());
+                at += slice.size();
+                if (pass == 0)
+                    ascii = IsAscii(slice);
+                else
+                    guess.Feed(slice);
+            }
+        }
+        if (!ascii) guess.Feed("\n");
     }
 };
 
@@ -621,11 +653,16 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     // The See Also names sort in a quarter of the records' budget, before the records and beside them.
     const std::size_t seeAlsoBudget = options.recordsBudget / 4;
     auto reading = std::make_unique<FirstReading>(seeAlsoBudget);
+    // What reading the entries recovered, acted on by the second reading as it is reached.
+    std::vector<UnclosedAt> recoveries;
     if (!reading->ReadBytesOnly(source, options.encoding.has_value())) {
         reading = std::make_unique<FirstReading>(seeAlsoBudget);
         FirstReading &entries = *reading;
         TappedSource tapped(source, [&entries](std::string_view chunk) { entries.FeedRaw(chunk); });
-        SitemapReader(entries).Read(tapped);
+        SitemapReader reader(entries);
+        reader.StreamLongValues();
+        reader.SetValueBudget(options.valueBudget);
+        recoveries = reader.Read(tapped);
     }
     FirstReading &first = *reading;
     // The reader may read again from a point of recovery; the check must have seen each byte once. A
@@ -665,10 +702,14 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     std::vector<bool> groupsUsed(collation.Groups().size());
     SortedRecords records(options.recordsBudget);
     std::uint64_t recordCount = 0;
+    LongTexts longTexts;
     {
-        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlso, groupsUsed);
+        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlso, groupsUsed,
+                                   longTexts);
         SitemapReader reader(collector, warnings);
-        reader.Read(source);
+        reader.StreamLongValues();
+        reader.SetValueBudget(options.valueBudget);
+        reader.Read(source, std::move(recoveries));
         collector.Finish();
         recordCount = collector.Records();
     }
@@ -685,7 +726,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     }
     seeAlso.AllocateIds(ids);
 
-    Output out(sink);
+    Output out(sink, longTexts);
     WriteHead(out, PageTitle(options), language, bar, recordCount > 0);
     const std::string_view ownHelpFile =
         EndsWithChm(options.indexPath) ? options.indexPath : std::string_view();
