@@ -4,12 +4,38 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "index/files/ByteSink.h"
 
 namespace quorvel {
+
+// Copies size bytes from from to at and returns the end of the copy. Most pieces of a page are a few
+// bytes long: those take two overlapping loads and stores each, with no call.
+inline char *CopyBytes(const char *from, std::size_t size, char *at) {
+    const auto pair = [from, size, at](auto word) {
+        std::memcpy(&word, from, sizeof word);
+        decltype(word) last;
+        std::memcpy(&last, from + size - sizeof word, sizeof word);
+        std::memcpy(at, &word, sizeof word);
+        std::memcpy(at + size - sizeof word, &last, sizeof word);
+    };
+    if (size >= 16) {
+        std::memcpy(at, from, size);
+    } else if (size >= 8) {
+        pair(std::uint64_t{});
+    } else if (size >= 4) {
+        pair(std::uint32_t{});
+    } else if (size > 0) {
+        at[0] = from[0];
+        at[size / 2] = from[size / 2];
+        at[size - 1] = from[size - 1];
+    }
+    return at + size;
+}
 
 class BlockWriter {
 public:
