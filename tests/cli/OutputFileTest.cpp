@@ -28,6 +28,8 @@
 #include "RunHhk2Html.h"
 #include "TempFolder.h"
 #include "index/Convert.h"
+#include "index/files/BlockWriter.h"
+#include "index/files/OutputFile.h"
 
 namespace quorvel::cli {
 namespace {
@@ -159,6 +161,30 @@ TEST_F(OutputFile, IsWrittenWhereTheSystemFollowsThePath) {
         EXPECT_EQ(Snapshot().size(), throughLink ? 3u : 2u)
             << c.name;  // the index, the page, the link: nothing else
     }
+}
+
+// A page of many blocks goes out on the writer's second thread while the next block is filled;
+// pieces of every size, and pieces larger than a block (written at once, after what waits), arrive
+// whole and in order, and nothing is in place before Commit.
+TEST_F(OutputFile, ManyBlocksArriveWholeAndInOrder) {
+    const std::string path = At("page.htm");
+    folder_.Write("page.htm", "old page");
+    std::string expected;
+    {
+        quorvel::OutputFile file(path);
+        BlockWriter block(file);
+        for (std::size_t i = 0; expected.size() < 5 * kBlockSize; ++i) {
+            const std::size_t size = i % 97 == 0 ? kBlockSize + 3 * i : i % 300;
+            std::string piece(size, static_cast<char>('a' + i % 26));
+            if (!piece.empty()) piece.back() = '\n';
+            block.Write(piece);
+            expected += piece;
+        }
+        block.Flush();
+        EXPECT_EQ(ReadBytes(path), "old page");
+        file.Commit();
+    }
+    EXPECT_EQ(ReadBytes(path), expected);
 }
 
 // What a run refuses: one line, exit 1, and the folder exactly as it was.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,78 @@ TEST(Html5Page, KeywordsLongerThanTheCollatedHeadStayApartOrMergeByTheirWholeTex
     EXPECT_EQ(page.substr(a1, a2 - a1).find("<li id="), std::string::npos);  // one keyword
     EXPECT_TRUE(b1 < a1 || b1 > a2);
     EXPECT_LT(std::max(a2, b1), b);
+}
+
+// Values longer than the reader's budget are read a slice at a time and the rest of their text kept in
+// a scratch file; the page must not tell.
+struct LongValueCase {
+    const char *what;
+    std::string index;
+    std::optional<std::string> encoding;
+};
+
+std::string Repeated(std::string_view text, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out.append(text);
+    return out;
+}
+
+std::string ObjectWith(const std::string &name, const std::string &topic, const std::string &target) {
+    return "<LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + name +
+           "\"><param name=\"Name\" value=\"" + topic + "\"><param name=\"Local\" value=\"" + target +
+           "\"></OBJECT>\n";
+}
+
+std::string Listed(const std::string &objects) {
+    return "<UL>\n" + objects + "</UL>\n";
+}
+
+TEST(Html5Page, ValuesLongerThanTheBudgetGiveTheSameBytesAsHeldWhole) {
+    const std::string blanks =
+        Repeated("words &amp; more\t  &nbsp; <b>x</b> &eacute;t&#233; \xC3\xA9 ", 20000);
+    const std::string unspaced = Repeated("\xC3\xA9t\xC3\xA9&eacute;&#x4E2D;ab&amp;", 20000);
+    const std::string other = blanks + "x";  // the same head, another text
+    const std::vector<LongValueCase> cases = {
+        {"keyword with blanks and references", Listed(ObjectWith(blanks, "t", "t.htm")), {}},
+        {"keyword starting and ending with blanks",
+         Listed(ObjectWith("  &nbsp;" + blanks + " \t", "t", "t.htm")),
+         {}},
+        {"the same long keyword twice merges, another stays apart",
+         Listed(ObjectWith(blanks, "t1", "1.htm") + ObjectWith(other, "t2", "2.htm") +
+                ObjectWith(blanks, "t3", "3.htm")),
+         {}},
+        {"long titles alike are labelled",
+         Listed(ObjectWith("k", blanks, "1.htm") + ObjectWith("k", blanks, "2.htm")),
+         {}},
+        {"UTF-8 without a space", Listed(ObjectWith(unspaced, unspaced, "t.htm")), {}},
+        {"long target", Listed(ObjectWith("k", "t", Repeated("dir/", 5000) + "t.htm")), {}},
+        {"Shift-JIS", Listed(ObjectWith(Repeated("\x93\xfa\x96\x7b\x8c\xea \x83\x5c ", 20000), "t", "t.htm")),
+         "shift_jis"},
+        {"Shift-JIS guessed from the long text",
+         Listed(ObjectWith(Repeated("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd \x83\x5c ", 20000), "t",
+                           "t.htm")),
+         {}},
+        {"Windows-1252 and its byte references",
+         Listed(ObjectWith(Repeated("caf\xE9 &#xE9; &eacute; ", 20000), "t", "t.htm")), "windows-1252"},
+    };
+    for (const LongValueCase &c : cases) {
+        // In small pieces, as a file comes: a value whole in one piece is never put aside.
+        const FunctionSource source([&c](const ChunkConsumer &consume) {
+            for (std::size_t at = 0; at < c.index.size(); at += 1000) {
+                if (!consume(std::string_view(c.index).substr(at, 1000))) return;
+            }
+        });
+        Html5Options options;
+        options.indexPath = "long.hhk";
+        options.encoding = c.encoding;
+        StringSink whole;
+        ConvertSitemapHtml5(source, options, whole);
+        options.valueBudget = 64;
+        StringSink sliced;
+        ConvertSitemapHtml5(source, options, sliced);
+        EXPECT_EQ(sliced.text.size(), whole.text.size()) << c.what;
+        EXPECT_TRUE(sliced.text == whole.text) << c.what;
+    }
 }
 
 TEST(Collation, SortKeysCompareAsTheLanguageSortsAndNestUnderTheirParent) {

@@ -38,6 +38,8 @@ void CheckEveryPosition(const SetCase &c, const ByteSet &set) {
                     << "length " << length << " hit " << hit;
                 ASSERT_EQ(FindFirstOf(begin, end, set), expected)
                     << "length " << length << " offset " << offset << " hit " << hit;
+                ASSERT_EQ(FindFirstOfNear(begin, end, set), expected)
+                    << "near: length " << length << " offset " << offset << " hit " << hit;
                 if (hit < length) begin[hit] = c.filler;
                 if (hit + 5 < length) begin[hit + 5] = c.filler;
             }
@@ -75,6 +77,8 @@ TEST_P(FindFirstOfTest, ScalarSwitchGivesTheSameAnswers) {
         UseScalarByteScan(scalar);
         EXPECT_EQ(FindFirstOf(text.data(), text.data() + text.size(), set), text.data() + 777);
         EXPECT_EQ(FindFirstOf(text.data(), text.data() + 777, set), text.data() + 777);
+        EXPECT_EQ(FindFirstOfNear(text.data() + 770, text.data() + 790, set), text.data() + 777);
+        EXPECT_EQ(FindFirstOf(text.data() + 768, text.data() + 780, set), text.data() + 777);
     }
 }
 

@@ -320,6 +320,39 @@ TEST(SeeAlsoScan, NamesFindKeywordsAnywhere) {
     EXPECT_EQ(scan.anchors.Find("K1"), 0u);
 }
 
+// Past the budget of names, what each heading and See Also line carries is worked out on disk in
+// sorted runs: the page is the one the names held in memory give.
+TEST(SeeAlsoScan, NamesPastTheBudgetGiveThePageOfNamesHeld) {
+    const auto seeAlso = [](const std::string &name) {
+        return "<param name=\"See Also\" value=\"" + name + "\">";
+    };
+    std::string chain;  // each keyword sees the one before it, as well as names given before their keyword
+    for (int i = 0; i < 3000; ++i) {
+        std::string more = seeAlso(Numbered("K", i - 1)) + seeAlso(Numbered("nowhere ", i % 7));
+        if (i % 5 == 0) more += seeAlso(Numbered("K", i + 40)) + seeAlso(Numbered("K", i + 40));
+        chain += Object(Numbered("K", i), more);
+        if (i % 11 == 0) chain += Object(Numbered("K", i / 2), "<param name=\"Local\" value=\"again.htm\">");
+    }
+    const std::string longName(5000, 'L');
+    const std::vector<std::string> indexes = {
+        "<UL>\n" + chain + "</UL>\n",
+        // Recovered markup: an unclosed comment first, a quote never closed at the end.
+        "<!--<UL>\n" + chain + Object(longName, seeAlso(longName) + seeAlso("K7")) +
+            Object("Z", seeAlso(longName)) +
+            "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"open",
+    };
+    for (const std::string &index : indexes) {
+        StringSink held;
+        ConvertSitemap(CountingSource(index, 4096), "T", "x.hhk", held, nullptr, 1000);
+        ASSERT_NE(held.text.find("id=\"k2999\""), std::string::npos);
+        for (const std::size_t budget : {std::size_t{1}, std::size_t{5000}}) {
+            StringSink worked;
+            ConvertSitemap(CountingSource(index, 4096), "T", "x.hhk", worked, nullptr, 1000, budget);
+            EXPECT_TRUE(worked.text == held.text) << budget;
+        }
+    }
+}
+
 // Many names: the table grows and keeps every number.
 TEST(SeeAlsoScan, ManyNamesKeepTheirNumbers) {
     SeeAlsoAnchors anchors;

@@ -1,8 +1,9 @@
 #include "index/exact/EntryTable.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
+
+#include "index/text/ByteScan.h"
 
 namespace quorvel {
 
@@ -28,19 +29,19 @@ std::string_view ParamValue(std::string_view record, std::ptrdiff_t p, std::ptrd
                          static_cast<std::size_t>(std::min(n, size - start)));
 }
 
-// Lengths stop at the first NUL byte, as they do for a C string.
-std::ptrdiff_t CLength(std::string_view record) {
-    const std::size_t nul = record.find('\0');
-    return static_cast<std::ptrdiff_t>(nul == std::string_view::npos ? record.size() : nul);
+// The value of a record found to hold prefix: from the position just past the prefix, as long as the
+// record less the prefix and the closing quote and bracket. cLength is the record's length as a C
+// string's: up to its first NUL byte.
+std::string_view ValueAfter(std::string_view record, std::size_t cLength, std::string_view prefix) {
+    const auto skipped = static_cast<std::ptrdiff_t>(prefix.size());
+    return ParamValue(
+        record, skipped + 1,
+        static_cast<std::ptrdiff_t>(cLength) - skipped - static_cast<std::ptrdiff_t>(kValueCloser.size()));
 }
 
-// The value of a record found to hold prefix: from the position just past the prefix, as long as the
-// record less the prefix and the closing quote and bracket.
-std::string_view ValueAfter(std::string_view record, std::string_view prefix) {
-    const auto skipped = static_cast<std::ptrdiff_t>(prefix.size());
-    return ParamValue(record, skipped + 1,
-                      CLength(record) - skipped - static_cast<std::ptrdiff_t>(kValueCloser.size()));
-}
+// What the pass over a record stops at: a '<' that may begin a prefix, and NUL, which ends the record
+// as a C string.
+constexpr ByteSet kMarkupOrNul(std::string_view("<\0", 2));
 
 class RowCollector final : public RowSink {
 public:
@@ -172,11 +173,17 @@ const EntryClassifier::RecordFacts &EntryClassifier::Pending(std::size_t index) 
 
 void EntryClassifier::Examine(std::string_view record, RecordFacts &facts) {
     // One pass over the '<' of the record answers all three "contains" tests; the byte after it tells
-    // which of them can match there.
+    // which of them can match there. The same pass finds the first NUL.
     facts.opensList = facts.namesSomething = facts.givesLocal = false;
+    std::size_t cLength = record.size();
     const char *at = record.data();
     const char *const end = at + record.size();
-    while ((at = static_cast<const char *>(std::memchr(at, '<', static_cast<std::size_t>(end - at))))) {
+    while ((at = FindFirstOf(at, end, kMarkupOrNul)) != end) {
+        if (*at == '\0') {
+            cLength = std::min(cLength, static_cast<std::size_t>(at - record.data()));
+            ++at;
+            continue;
+        }
         const std::string_view rest(at, static_cast<std::size_t>(end - at));
         if (rest.size() < 2) break;
         ++at;
@@ -192,9 +199,9 @@ void EntryClassifier::Examine(std::string_view record, RecordFacts &facts) {
     facts.longValue = {};
 
     if (facts.namesSomething) {
-        facts.value.assign(ValueAfter(record, kNameParam));
+        facts.value.assign(ValueAfter(record, cLength, kNameParam));
     } else if (facts.givesLocal) {
-        facts.value.assign(ValueAfter(record, kLocalParam));
+        facts.value.assign(ValueAfter(record, cLength, kLocalParam));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "index/html5/KeywordIds.h"
+#include "index/html5/LongTexts.h"
 
 namespace quorvel::html5 {
 
@@ -138,7 +139,9 @@ void Collation::AppendSortKey(std::string_view text, std::string &key) const {
         // sorts after its head alone and two long texts are one keyword only when they are the same.
         AppendSortKey(Head(text, kCollatedBytes), key);
         key.pop_back();
-        std::uint64_t print = Fingerprint(text);
+        // A text whose rest is kept aside carries the fingerprint of its whole (LongTexts).
+        const std::optional<std::uint64_t> whole = LongTexts::WholeFingerprint(text);
+        std::uint64_t print = whole ? *whole : Fingerprint(text);
         for (int i = 0; i < 10; ++i, print >>= 7) key += static_cast<char>(1 + (print & 0x7F));
         key += '\0';
         return;

@@ -20,6 +20,7 @@
 #include "index/html5/KeywordCollector.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/KeywordRecords.h"
+#include "index/html5/LongTexts.h"
 #include "index/html5/PageAssets.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TextDecoding.h"
@@ -46,8 +47,8 @@ std::string_view Reference(const char &c, bool attribute) {
                                      : std::string_view(&c, 1);
 }
 
-// Where the next character to escape is in text from from (text's size for none). Most texts have
-// none: eight bytes are looked at together, as numbers.
+// Where the next character to escape (or a long text's marker) is in text from from (text's size for
+// none). Most texts have none: eight bytes are looked at together, as numbers.
 std::size_t NextToEscape(std::string_view text, std::size_t from, bool attribute) {
     std::size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
@@ -60,44 +61,50 @@ std::size_t NextToEscape(std::string_view text, std::size_t from, bool attribute
             std::memcpy(&w, text.data() + i, 8);
             std::uint64_t found =
                 zeros(w ^ ('&' * kEach)) | zeros(w ^ ('<' * kEach)) | zeros(w ^ ('>' * kEach));
+            found |= zeros(w ^ (static_cast<unsigned char>(LongTexts::kMarkerStart) * kEach));
             if (attribute) found |= zeros(w ^ ('"' * kEach));
             if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
         }
     }
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '&' || c == '<' || c == '>' || (attribute && c == '"')) return i;
+        if (c == '&' || c == '<' || c == '>' || c == LongTexts::kMarkerStart || (attribute && c == '"'))
+            return i;
     }
     return text.size();
-}
-
-// Writes text escaped, in runs of what needs no escaping and references, to write.
-template <class Write>
-void WriteEscaped(std::string_view text, bool attribute, Write &&write) {
-    for (std::size_t start = 0;;) {
-        const std::size_t at = NextToEscape(text, start, attribute);
-        if (at != start) write(text.substr(start, at - start));
-        if (at == text.size()) return;
-        write(Reference(text[at], attribute));
-        start = at + 1;
-    }
 }
 
 // Writes the page in large blocks. Most pieces are a few bytes, copied straight into the block.
 class Output {
 public:
-    explicit Output(ByteSink &sink) : block_(sink) {}
+    // longTexts: where the rest of a text too long to hold is kept.
+    Output(ByteSink &sink, const LongTexts &longTexts) : block_(sink), longTexts_(longTexts) {}
     void operator()(std::string_view bytes) {
         if (bytes.size() > kBlockSize) return block_.Write(bytes);
         char *at = block_.Room(bytes.size());
         std::memcpy(at, bytes.data(), bytes.size());
         block_.Commit(at + bytes.size());
     }
-    void Escaped(std::string_view text, bool attribute = false) { WriteEscaped(text, attribute, *this); }
+    // Text with & < > as references; in an attribute '"' too; a long text's marker as the text.
+    void Escaped(std::string_view text, bool attribute = false) {
+        for (std::size_t start = 0;;) {
+            const std::size_t at = NextToEscape(text, start, attribute);
+            if (at != start) (*this)(text.substr(start, at - start));
+            if (at == text.size()) return;
+            if (text[at] == LongTexts::kMarkerStart) {
+                start = at + longTexts_.ExpandMarker(
+                                 text.substr(at), [&](std::string_view rest) { Escaped(rest, attribute); });
+                continue;
+            }
+            (*this)(Reference(text[at], attribute));
+            start = at + 1;
+        }
+    }
     void Flush() { block_.Flush(); }
 
 private:
     BlockWriter block_;
+    const LongTexts &longTexts_;
 };
 
 // A link, or the text alone where there is no href (in a span when it has a class).
@@ -218,8 +225,8 @@ public:
     }
 
     void OnEntry(const SitemapEntry &entry) override {
-        Guess(entry.keyword);
-        for (const SitemapTopic &topic : entry.topics) Guess(topic.title);
+        Guess(entry.keyword, entry.longKeyword);
+        for (const SitemapTopic &topic : entry.topics) Guess(topic.title, topic.longTitle);
         for (const std::string_view name : entry.seeAlso) seeAlso.Add(name, {});
     }
 
@@ -231,10 +238,30 @@ public:
     SortedRecords seeAlso;
 
 private:
-    void Guess(std::string_view text) {
-        if (IsAscii(text)) return;
-        guess.Feed(text);
-        guess.Feed("\n");
+    void Guess(std::string_view text, const LongValue *longText) {
+        if (!longText) {
+            if (IsAscii(text)) return;
+            guess.Feed(text);
+            guess.Feed("\n");
+            return;
+        }
+        // A long text in slices: the guess takes only so much of any text.
+        constexpr std::size_t kSlice = 64 * 1024;
+        std::string slice;
+        bool ascii = true;
+        for (int pass = 0; pass < 2 && !(pass == 1 && ascii); ++pass) {
+            for (std::uint64_t at = 0; at < longText->Size() && (pass == 1 || ascii);) {
+                slice.resize(
+                    static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, longText->Size() - at)));
+                longText->Read(at, slice.data(), slice.size());
+                at += slice.size();
+                if (pass == 0)
+                    ascii = IsAscii(slice);
+                else
+                    guess.Feed(slice);
+            }
+        }
+        if (!ascii) guess.Feed("\n");
     }
 };
 
@@ -759,11 +786,16 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     // The See Also names sort in a quarter of the records' budget, before the records and beside them.
     const std::size_t seeAlsoBudget = options.recordsBudget / 4;
     auto reading = std::make_unique<FirstReading>(seeAlsoBudget);
+    // What reading the entries recovered, acted on by the second reading as it is reached.
+    std::vector<UnclosedAt> recoveries;
     if (!reading->ReadBytesOnly(source, options.encoding.has_value())) {
         reading = std::make_unique<FirstReading>(seeAlsoBudget);
         FirstReading &entries = *reading;
         TappedSource tapped(source, [&entries](std::string_view chunk) { entries.FeedRaw(chunk); });
-        SitemapReader(entries).Read(tapped);
+        SitemapReader reader(entries);
+        reader.StreamLongValues();
+        reader.SetValueBudget(options.valueBudget);
+        recoveries = reader.Read(tapped);
     }
     FirstReading &first = *reading;
     // The reader may read again from a point of recovery; the check must have seen each byte once. A
@@ -804,10 +836,14 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     std::vector<bool> groupsUsed(collation.Groups().size());
     SortedRecords records(options.recordsBudget);
     std::uint64_t recordCount = 0;
+    LongTexts longTexts;
     {
-        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlso, groupsUsed);
+        KeywordCollector collector(decoder, collation, options.indexOrder, records, seeAlso, groupsUsed,
+                                   longTexts);
         SitemapReader reader(collector, warnings);
-        reader.Read(source);
+        reader.StreamLongValues();
+        reader.SetValueBudget(options.valueBudget);
+        reader.Read(source, std::move(recoveries));
         collector.Finish();
         recordCount = collector.Records();
     }
@@ -824,7 +860,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     }
     seeAlso.AllocateIds(ids);
 
-    Output out(sink);
+    Output out(sink, longTexts);
     WriteHead(out, PageTitle(options), language, bar, recordCount > 0);
     const std::string_view ownHelpFile =
         EndsWithChm(options.indexPath) ? options.indexPath : std::string_view();

@@ -14,8 +14,9 @@
 // beyond it go to an unnamed scratch file, read back through buffers of an eighth of it); the See Also
 // names a quarter of it, in each reading; each distinct See Also name 32 bytes, each top-level
 // keyword's id 16 (ids of sub-keywords are not kept); records on their way to the keying thread
-// about 1.5 MiB, keywords on their way to the writing thread about 1.5 MiB. A keyword longer than 4 KiB sorts
-// by its first 4 KiB (Collation::AppendSortKey).
+// about 1.5 MiB, keywords on their way to the writing thread about 1.5 MiB. A keyword longer than 4 KiB
+// sorts by its first 4 KiB (Collation::AppendSortKey). A value longer than valueBudget (1 MiB) is never
+// held whole, but a long target, which becomes a link whole.
 #pragma once
 
 #include <optional>
@@ -48,6 +49,9 @@ struct Html5Options {
     std::optional<std::string> helpEncoding = std::nullopt;
     // What the keywords' records may take in memory before sorted runs go to a scratch file.
     std::size_t recordsBudget = SortedRecords::kDefaultBudget;
+    // The longest value held whole as it is read; the text of a longer one is kept in a scratch file
+    // past its first LongTexts::kHeadBytes.
+    std::size_t valueBudget = SitemapTokenizer::kValueBudget;
 };
 
 // Throws UnknownEncodingError for an options.encoding the C library does not know, and OutputFileError

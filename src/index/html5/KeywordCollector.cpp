@@ -24,9 +24,10 @@ std::string_view KeywordPath(std::string_view key, bool indexOrder) {
 
 KeywordCollector::KeywordCollector(ValueDecoder &decoder, const Collation &collation, bool indexOrder,
                                    SortedRecords &records, SeeAlsoTargets &seeAlso,
-                                   std::vector<bool> &groupsUsed)
+                                   std::vector<bool> &groupsUsed, LongTexts &longTexts)
     : decoder_(decoder),
       seeAlso_(seeAlso),
+      longTexts_(longTexts),
       collation_(collation),
       indexOrder_(indexOrder),
       sorted_(records),
@@ -56,18 +57,25 @@ void KeywordCollector::OnEntry(const SitemapEntry &entry) {
         const std::size_t level = std::clamp<std::size_t>(entry.level, 1, depth_ + 1);
         depth_ = level;
         record_.text.clear();
-        AppendCollapsedBlanks(decoder_.Decode(entry.keyword), record_.text);
+        if (entry.longKeyword)
+            longTexts_.AppendCollapsed(*entry.longKeyword, decoder_, record_.text);
+        else
+            AppendCollapsedBlanks(decoder_.Decode(entry.keyword), record_.text);
         if (!seeAlso_.Empty()) seeAlso_.MarkFound(MatchKey(record_.text));
     }
     record_.target.reset();
-    if (entry.target) record_.target.emplace(decoder_.Decode(*entry.target));
+    if (entry.target) record_.target.emplace(decoder_.Decode(Target(*entry.target, entry.longTarget)));
     record_.topics.resize(entry.topics.size());
     for (std::size_t i = 0; i < entry.topics.size(); ++i) {
+        const SitemapTopic &given = entry.topics[i];
         KeywordTopic &topic = record_.topics[i];
         topic.title.clear();
-        AppendCollapsedBlanks(decoder_.Decode(entry.topics[i].title), topic.title);
-        if (entry.topics[i].target)
-            topic.target.emplace(decoder_.Decode(*entry.topics[i].target));
+        if (given.longTitle)
+            longTexts_.AppendCollapsed(*given.longTitle, decoder_, topic.title);
+        else
+            AppendCollapsedBlanks(decoder_.Decode(given.title), topic.title);
+        if (given.target)
+            topic.target.emplace(decoder_.Decode(Target(*given.target, given.longTarget)));
         else
             topic.target.reset();
     }
@@ -87,6 +95,14 @@ void KeywordCollector::OnEntry(const SitemapEntry &entry) {
     std::memcpy(batch_.data() + sizeAt, &n, 4);
     ++records_;
     if (batch_.size() >= kBatchBytes) Send();
+}
+
+std::string_view KeywordCollector::Target(std::string_view target, const LongValue *longTarget) {
+    if (!longTarget) return target;
+    // A link is made of the whole target, so a long one is held after all.
+    longTarget_.resize(static_cast<std::size_t>(longTarget->Size()));
+    longTarget->Read(0, longTarget_.data(), longTarget_.size());
+    return longTarget_;
 }
 
 void KeywordCollector::Send() {

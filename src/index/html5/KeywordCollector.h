@@ -24,6 +24,7 @@
 #include "index/html5/Collation.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/KeywordRecords.h"
+#include "index/html5/LongTexts.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TextDecoding.h"
 #include "index/page/ClassicPage.h"
@@ -40,9 +41,11 @@ public:
     static constexpr std::size_t kBatchesInFlight = 4;
 
     // seeAlso hears of the names a keyword bears; groupsUsed (one for each of
-    // collation's groups) for the groups of top-level keywords, once Finish has returned.
+    // collation's groups) for the groups of top-level keywords, once Finish has returned. Keywords and
+    // titles the reader gives as long values go to longTexts.
     KeywordCollector(ValueDecoder &decoder, const Collation &collation, bool indexOrder,
-                     SortedRecords &records, SeeAlsoTargets &seeAlso, std::vector<bool> &groupsUsed);
+                     SortedRecords &records, SeeAlsoTargets &seeAlso, std::vector<bool> &groupsUsed,
+                     LongTexts &longTexts);
     ~KeywordCollector() override;
     KeywordCollector(const KeywordCollector &) = delete;
     KeywordCollector &operator=(const KeywordCollector &) = delete;
@@ -53,6 +56,8 @@ public:
     std::uint64_t Records() const { return records_; }
 
 private:
+    // The target's bytes, a long one read back.
+    std::string_view Target(std::string_view target, const LongValue *longTarget);
     void Send();
     void Stop();
     void KeyBatches();
@@ -61,6 +66,8 @@ private:
     // The reading thread's side.
     ValueDecoder &decoder_;
     SeeAlsoTargets &seeAlso_;
+    LongTexts &longTexts_;
+    std::string longTarget_;  // a long target, read whole
     std::size_t depth_ = 0;
     KeywordRecord record_;
     std::string batch_;

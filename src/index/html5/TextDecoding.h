@@ -56,6 +56,8 @@ public:
 
     // The text, valid until the next call.
     std::string_view Decode(std::string_view html);
+    // Whether the index's bytes are read as UTF-8.
+    bool IsUtf8() const { return raw_.IsUtf8(); }
     // U+FFFD given so far for what could not be decoded or shown.
     std::size_t Replaced() const { return replaced_; }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "index/files/BlockWriter.h"
 #include "index/text/ByteScan.h"
 #include "index/text/ScriptScheme.h"
 
@@ -15,8 +16,7 @@ namespace {
 constexpr ByteSet kTextStops("<>\x1B"), kAttributeStops("<>\"\x1B");
 
 char *Copy(std::string_view bytes, char *at) {
-    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
-    return at + bytes.size();
+    return CopyBytes(bytes.data(), bytes.size(), at);
 }
 
 }  // namespace

@@ -24,12 +24,15 @@ void PageWriter::Line(std::initializer_list<PagePiece> pieces) {
     for (const PagePiece &piece : pieces) {
         // Most pieces are markup: copied here, without a call.
         if (piece.kind == PieceKind::Markup) {
-            at = std::copy(piece.bytes.begin(), piece.bytes.end(), at);
+            at = CopyBytes(piece.bytes.data(), piece.bytes.size(), at);
         } else {
             at = WritePiece(piece, at);
         }
     }
-    block_.Commit(std::copy(kLineEnd.begin(), kLineEnd.end(), at));
+    static_assert(kLineEnd.size() == 2);
+    at[0] = kLineEnd[0];
+    at[1] = kLineEnd[1];
+    block_.Commit(at + kLineEnd.size());
 }
 
 namespace {

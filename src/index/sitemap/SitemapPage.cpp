@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -86,82 +87,287 @@ bool SourceHoldsSeeAlso(const IndexSource &source) {
     return found;
 }
 
+// Fixed-size records sorted in bounded memory: batches of the budget's size are sorted and written to
+// a scratch file as runs, which are merged as they are read back.
+template <class Record>
+class SortedRuns {
+public:
+    explicit SortedRuns(std::size_t budget) : perBatch_(std::max<std::size_t>(budget / sizeof(Record), 64)) {}
+
+    void Add(const Record &record) {
+        if (batch_.empty()) batch_.reserve(perBatch_);
+        batch_.push_back(record);
+        if (batch_.size() == perBatch_) WriteRun();
+    }
+
+    // Hands every record over in order, once.
+    template <class Consume>
+    void Drain(Consume consume) {
+        if (runs_.empty()) {
+            std::sort(batch_.begin(), batch_.end());
+            for (const Record &record : batch_) consume(record);
+            std::vector<Record>().swap(batch_);
+            return;
+        }
+        if (!batch_.empty()) WriteRun();
+        std::vector<Record>().swap(batch_);
+        // Each run is read through its share of the budget.
+        const std::size_t share =
+            std::clamp<std::size_t>(perBatch_ / runs_.size(), 16, (64 * 1024) / sizeof(Record));
+        struct Cursor {
+            std::uint64_t at;
+            std::uint64_t left;  // records not yet read
+            std::vector<Record> buffer;
+            std::size_t next = 0;
+        };
+        std::vector<Cursor> cursors;
+        cursors.reserve(runs_.size());
+        for (const Run &run : runs_) cursors.push_back({run.at, run.count, {}, 0});
+        const auto fill = [&](Cursor &c) {
+            c.buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(share, c.left)));
+            c.next = 0;
+            if (c.buffer.empty()) return false;
+            space_.ReadAt(c.at, reinterpret_cast<char *>(c.buffer.data()), c.buffer.size() * sizeof(Record));
+            c.at += c.buffer.size() * sizeof(Record);
+            c.left -= c.buffer.size();
+            return true;
+        };
+        const auto later = [&cursors](std::size_t a, std::size_t b) {
+            return cursors[b].buffer[cursors[b].next] < cursors[a].buffer[cursors[a].next];
+        };
+        std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> next(later);
+        for (std::size_t i = 0; i < cursors.size(); ++i) {
+            if (fill(cursors[i])) next.push(i);
+        }
+        while (!next.empty()) {
+            const std::size_t i = next.top();
+            next.pop();
+            Cursor &c = cursors[i];
+            consume(c.buffer[c.next]);
+            if (++c.next < c.buffer.size() || fill(c)) next.push(i);
+        }
+        runs_.clear();
+        space_.Clear();
+    }
+
+private:
+    struct Run {
+        std::uint64_t at;
+        std::uint64_t count;
+    };
+
+    void WriteRun() {
+        std::sort(batch_.begin(), batch_.end());
+        const std::uint64_t at = space_.Append(
+            std::string_view(reinterpret_cast<const char *>(batch_.data()), batch_.size() * sizeof(Record)));
+        runs_.push_back({at, batch_.size()});
+        batch_.clear();
+    }
+
+    const std::size_t perBatch_;
+    std::vector<Record> batch_;
+    std::vector<Run> runs_;
+    ScratchSpace space_;
+};
+
+// A keyword heading or a See Also name met in the first reading: its fingerprint, and its place among
+// all met (in `order`, with the top bit set for a name, so that a keyword's headings sort before the
+// names that lead to it).
+struct Met {
+    static constexpr std::uint64_t kName = std::uint64_t{1} << 63;
+    NameFingerprint name;
+    std::uint64_t order;
+    friend bool operator<(const Met &a, const Met &b) {
+        if (a.name.high != b.name.high) return a.name.high < b.name.high;
+        if (a.name.low != b.name.low) return a.name.low < b.name.low;
+        return a.order < b.order;
+    }
+};
+
+// What the heading or name met at place `at` carries: the id of the name first met at `first`.
+struct Answer {
+    std::uint64_t at;
+    std::uint64_t first;
+    friend bool operator<(const Answer &a, const Answer &b) { return a.at < b.at; }
+};
+
+}  // namespace
+
+// The answers in the order of reading, on disk; the N of an id is the number of names that lead
+// somewhere first met up to its name's first place, counted in a bit for each place.
+struct SeeAlsoAnchors::Answers {
+    static constexpr std::size_t kBuffered = 4096;
+    ScratchSpace space;
+    std::uint64_t count = 0;  // answers in space
+    std::uint64_t read = 0;
+    std::vector<Answer> buffer;
+    std::size_t next = 0;
+    std::uint64_t met = 0;                    // headings and names met so far in the page's reading
+    std::vector<std::uint64_t> firsts;        // a bit for each place: the first of a name that leads
+    std::vector<std::uint32_t> firstsBefore;  // set bits in the words before each
+
+    // The answer for the next heading or name met.
+    std::uint32_t Next() {
+        const std::uint64_t at = met++;
+        if (next == buffer.size()) {
+            if (read == count) return 0;
+            buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBuffered, count - read)));
+            space.ReadAt(read * sizeof(Answer), reinterpret_cast<char *>(buffer.data()),
+                         buffer.size() * sizeof(Answer));
+            read += buffer.size();
+            next = 0;
+        }
+        if (buffer[next].at != at) return 0;
+        const std::uint64_t first = buffer[next++].first;
+        const std::uint64_t word = firsts[static_cast<std::size_t>(first / 64)];
+        const std::uint64_t upTo = word & (~std::uint64_t{0} >> (63 - first % 64));
+        return firstsBefore[static_cast<std::size_t>(first / 64)] +
+               static_cast<std::uint32_t>(__builtin_popcountll(upTo));
+    }
+};
+
+namespace {
+
 // In one reading: the names cross-references give, in the order first given, and the fingerprint of
-// every keyword, written to a scratch file as it comes, since a name may lead to a keyword further
-// up. Nothing is kept until a See Also parameter has been seen but those fingerprints.
+// every keyword and name met, written to a scratch file as it comes, since a name may lead to a
+// keyword further up. Nothing is kept until a See Also parameter has been seen but those
+// fingerprints; past the budget, no name either.
 class CrossReferences final : public SitemapEntrySink {
 public:
-    CrossReferences() = default;
-    ~CrossReferences() override {
-        if (scratch_ >= 0) ::close(scratch_);
-    }
-    CrossReferences(const CrossReferences &) = delete;
-    CrossReferences &operator=(const CrossReferences &) = delete;
+    explicit CrossReferences(std::size_t budget)
+        : budget_(budget), mostHeld_(std::max<std::size_t>(budget / kHeldNameBytes, 1)) {}
 
     void OnEntry(const SitemapEntry &entry) override {
         if (!entry.continued) {
-            pending_.push_back(entry.longKeyword ? entry.longKeywordFingerprint
-                                                 : FingerprintOf(entry.keyword));
-            if (pending_.size() == kPending) Spill();
+            Meet(entry.longKeyword ? entry.longKeywordFingerprint : FingerprintOf(entry.keyword), 0);
         }
-        for (std::string_view keyword : entry.seeAlso) names_.Add(FingerprintOf(keyword), 0);
+        for (std::string_view keyword : entry.seeAlso) {
+            const NameFingerprint name = FingerprintOf(keyword);
+            Meet(name, Met::kName);
+            if (overflow_) continue;
+            names_.Add(name, 0);
+            if (names_.Size() > mostHeld_) {
+                overflow_ = true;
+                names_ = FingerprintTable();
+            }
+        }
     }
 
-    // Numbers the names that lead to a keyword 1, 2, ... in the order first given.
     SeeAlsoAnchors Anchors() {
+        if (overflow_) return Worked();
         if (names_.Size() == 0) return {};
+        return Held();
+    }
+
+private:
+    // What a name held takes: its fingerprint, number and slots, with the table's growth.
+    static constexpr std::size_t kHeldNameBytes = 40;
+    static constexpr std::size_t kPending = kBlockSize / sizeof(Met);
+
+    void Meet(const NameFingerprint &name, std::uint64_t kind) {
+        pending_.push_back({name, kind | met_++});
+        if (pending_.size() == kPending) Spill();
+    }
+
+    void Spill() {
+        if (pending_.empty()) return;
+        space_.Append(
+            std::string_view(reinterpret_cast<const char *>(pending_.data()), pending_.size() * sizeof(Met)));
+        pending_.clear();
+    }
+
+    // Each heading and name met, in the order met.
+    template <class Visit>
+    void ForEachMet(Visit visit) {
+        Spill();
+        std::vector<Met> some;
+        for (std::uint64_t at = 0; at < space_.Size(); at += some.size() * sizeof(Met)) {
+            some.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(kPending, (space_.Size() - at) / sizeof(Met))));
+            space_.ReadAt(at, reinterpret_cast<char *>(some.data()), some.size() * sizeof(Met));
+            for (const Met &met : some) visit(met);
+        }
+    }
+
+    // Numbers the names held that lead to a keyword 1, 2, ... in the order first given.
+    SeeAlsoAnchors Held() {
         std::vector<bool> leads(names_.Size());
-        const auto mark = [&](const NameFingerprint *from, const NameFingerprint *to) {
-            for (; from < to; ++from) {
-                const std::uint32_t number = names_.Find(*from);
-                if (number != 0) leads[number - 1] = true;
-            }
-        };
         // Numbered by place for now, to mark which lead somewhere.
         for (std::size_t i = 0; i < names_.Size(); ++i) names_.Renumber(i, static_cast<std::uint32_t>(i + 1));
-        if (scratch_ >= 0) {
-            Spill();
-            std::string carried;  // a fingerprint cut by the end of a piece
-            ReadDescriptorChunks(scratch_, "scratch file", [&](std::string_view chunk) {
-                if (!carried.empty()) {
-                    const std::size_t more = std::min(sizeof(NameFingerprint) - carried.size(), chunk.size());
-                    carried.append(chunk.substr(0, more));
-                    chunk.remove_prefix(more);
-                    if (carried.size() < sizeof(NameFingerprint)) return true;
-                    NameFingerprint one;
-                    std::memcpy(&one, carried.data(), sizeof one);
-                    mark(&one, &one + 1);
-                    carried.clear();
-                }
-                std::vector<NameFingerprint> whole(chunk.size() / sizeof(NameFingerprint));
-                std::memcpy(whole.data(), chunk.data(), whole.size() * sizeof(NameFingerprint));
-                mark(whole.data(), whole.data() + whole.size());
-                carried.assign(chunk.substr(whole.size() * sizeof(NameFingerprint)));
-                return true;
-            });
-        }
-        mark(pending_.data(), pending_.data() + pending_.size());
+        ForEachMet([&](const Met &met) {
+            if ((met.order & Met::kName) != 0) return;
+            const std::uint32_t number = names_.Find(met.name);
+            if (number != 0) leads[number - 1] = true;
+        });
         std::uint32_t count = 0;
         for (std::size_t i = 0; i < names_.Size(); ++i) names_.Renumber(i, leads[i] ? ++count : 0);
         return SeeAlsoAnchors(std::move(names_), count);
     }
 
-private:
-    static constexpr std::size_t kPending = kBlockSize / sizeof(NameFingerprint);
-
-    void Spill() {
-        if (pending_.empty()) return;
-        if (scratch_ < 0) scratch_ = OpenScratchFile();
-        const std::string_view bytes(reinterpret_cast<const char *>(pending_.data()),
-                                     pending_.size() * sizeof(NameFingerprint));
-        if (const int error = WriteAll(scratch_, bytes))
-            throw OutputFileError("scratch file", std::strerror(error));
-        pending_.clear();
+    // The same past the budget: all met sorted by fingerprint, headings of a name before the name, so
+    // that each name is known to lead somewhere, and where it was first met, as its places come.
+    SeeAlsoAnchors Worked() {
+        auto answers = std::make_unique<SeeAlsoAnchors::Answers>();
+        answers->firsts.assign(static_cast<std::size_t>(met_ / 64 + 1), 0);
+        SortedRuns<Answer> byPlace(budget_);
+        {
+            SortedRuns<Met> byName(budget_);
+            ForEachMet([&](const Met &met) { byName.Add(met); });
+            space_.Clear();
+            NameFingerprint name;
+            bool any = false, heading = false, named = false;
+            std::uint64_t firstHeading = 0, firstName = 0;
+            byName.Drain([&](const Met &met) {
+                if (!any || !(met.name == name)) {
+                    any = true;
+                    name = met.name;
+                    heading = named = false;
+                }
+                const std::uint64_t at = met.order & ~Met::kName;
+                if ((met.order & Met::kName) == 0) {
+                    if (!heading) firstHeading = at;
+                    heading = true;
+                    return;
+                }
+                if (!heading) return;  // leads nowhere
+                if (!named) {
+                    named = true;
+                    firstName = at;
+                    answers->firsts[static_cast<std::size_t>(at / 64)] |= std::uint64_t{1} << (at % 64);
+                    byPlace.Add({firstHeading, firstName});
+                }
+                byPlace.Add({at, firstName});
+            });
+        }
+        std::uint32_t count = 0;
+        answers->firstsBefore.resize(answers->firsts.size());
+        for (std::size_t i = 0; i < answers->firsts.size(); ++i) {
+            answers->firstsBefore[i] = count;
+            count += static_cast<std::uint32_t>(__builtin_popcountll(answers->firsts[i]));
+        }
+        std::vector<Answer> block;
+        const auto flush = [&] {
+            answers->space.Append(std::string_view(reinterpret_cast<const char *>(block.data()),
+                                                   block.size() * sizeof(Answer)));
+            answers->count += block.size();
+            block.clear();
+        };
+        byPlace.Drain([&](const Answer &answer) {
+            block.push_back(answer);
+            if (block.size() == kBlockSize / sizeof(Answer)) flush();
+        });
+        flush();
+        if (count == 0) return {};
+        return SeeAlsoAnchors(std::move(answers));
     }
 
+    const std::size_t budget_;
+    const std::size_t mostHeld_;
     FingerprintTable names_;
-    std::vector<NameFingerprint> pending_;
-    int scratch_ = -1;
+    bool overflow_ = false;
+    std::vector<Met> pending_;
+    std::uint64_t met_ = 0;
+    ScratchSpace space_;  // what was met, in the order met
 };
 
 }  // namespace
@@ -198,17 +404,48 @@ void FingerprintTable::Grow() {
     }
 }
 
+SeeAlsoAnchors::SeeAlsoAnchors() = default;
+SeeAlsoAnchors::SeeAlsoAnchors(FingerprintTable ids, std::uint32_t count)
+    : ids_(std::move(ids)), count_(count) {}
+SeeAlsoAnchors::SeeAlsoAnchors(std::unique_ptr<Answers> answers) : answers_(std::move(answers)) {
+    count_ = answers_->firstsBefore.empty()
+                 ? 0
+                 : answers_->firstsBefore.back() +
+                       static_cast<std::uint32_t>(__builtin_popcountll(answers_->firsts.back()));
+}
+SeeAlsoAnchors::~SeeAlsoAnchors() = default;
+SeeAlsoAnchors::SeeAlsoAnchors(SeeAlsoAnchors &&) noexcept = default;
+SeeAlsoAnchors &SeeAlsoAnchors::operator=(SeeAlsoAnchors &&) noexcept = default;
+
+std::uint32_t SeeAlsoAnchors::ForHeading(const SitemapEntry &entry) {
+    if (count_ == 0) return 0;
+    // Worked out past the budget, only the first heading has the id.
+    if (answers_) return answers_->Next();
+    const std::uint32_t number =
+        entry.longKeyword ? FindFingerprint(entry.longKeywordFingerprint) : Find(entry.keyword);
+    if (number == 0) return 0;
+    if (placed_.size() <= number) placed_.resize(count_ + 1);
+    if (placed_[number]) return 0;
+    placed_[number] = true;
+    return number;
+}
+
+std::uint32_t SeeAlsoAnchors::ForName(std::string_view keyword) {
+    if (count_ == 0) return 0;
+    return answers_ ? answers_->Next() : Find(keyword);
+}
+
 void SeeAlsoAnchors::AddFingerprint(const NameFingerprint &keyword) {
     if (ids_.Find(keyword) != 0) return;
     ids_.Add(keyword, ++count_);
 }
 
 std::uint32_t SeeAlsoAnchors::Find(std::string_view keyword) const {
-    return count_ == 0 ? 0 : ids_.Find(FingerprintOf(keyword));
+    return count_ == 0 || answers_ ? 0 : ids_.Find(FingerprintOf(keyword));
 }
 
 std::uint32_t SeeAlsoAnchors::FindFingerprint(const NameFingerprint &keyword) const {
-    return count_ == 0 ? 0 : ids_.Find(keyword);
+    return count_ == 0 || answers_ ? 0 : ids_.Find(keyword);
 }
 
 namespace {
@@ -239,16 +476,10 @@ std::optional<PageValue> TargetOf(std::optional<std::string_view> bytes, const L
 
 void SitemapPageWriter::OnEntry(const SitemapEntry &entry) {
     if (!entry.continued) {
-        std::uint32_t number = 0;
-        if (!anchors_.Empty()) {
-            number = entry.longKeyword ? anchors_.FindFingerprint(entry.longKeywordFingerprint)
-                                       : anchors_.Find(entry.keyword);
-            // Only the first heading of that name is given the id.
-            if (number != 0 && placed_[number]) number = 0;
-            if (number != 0) placed_[number] = true;
-        }
+        // Only the first heading of a name that cross-references lead to is given the id.
         EmitKeywordLine(out_, entry.level, ValueOf(entry.keyword, entry.longKeyword),
-                        TargetOf(entry.target, entry.longTarget), AnchorId(number).View());
+                        TargetOf(entry.target, entry.longTarget),
+                        AnchorId(anchors_.ForHeading(entry)).View());
         ++entriesShown_;
     }
     for (const SitemapTopic &topic : entry.topics) {
@@ -256,15 +487,15 @@ void SitemapPageWriter::OnEntry(const SitemapEntry &entry) {
                       TargetOf(topic.target, topic.longTarget));
     }
     for (std::string_view keyword : entry.seeAlso)
-        EmitSeeAlsoLine(out_, entry.level, keyword,
-                        AnchorId(anchors_.Empty() ? 0 : anchors_.Find(keyword)).View());
+        EmitSeeAlsoLine(out_, entry.level, keyword, AnchorId(anchors_.ForName(keyword)).View());
 }
 
-CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source, std::size_t valueBudget) {
+CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source, std::size_t valueBudget,
+                                      std::size_t namesBudget) {
     CrossReferenceScan scan;
     if (!SourceHoldsSeeAlso(source)) return scan;
 
-    CrossReferences references;
+    CrossReferences references(namesBudget);
     SitemapReader reader(references);
     reader.StreamLongValues();
     reader.SetValueBudget(valueBudget);
@@ -274,8 +505,8 @@ CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source, std::size_t val
 }
 
 void ConvertSitemap(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
-                    ByteSink &out, WarningSink *warnings, std::size_t valueBudget) {
-    CrossReferenceScan scan = FindSeeAlsoAnchors(source, valueBudget);
+                    ByteSink &out, WarningSink *warnings, std::size_t valueBudget, std::size_t namesBudget) {
+    CrossReferenceScan scan = FindSeeAlsoAnchors(source, valueBudget, namesBudget);
 
     PageWriter writer(out);
     EmitPageHead(writer, titleText, indexPath);

@@ -7,11 +7,16 @@
 // "see also" tells), it is therefore read once first for the cross-references alone; only See Also
 // parameters count, so the words in a comment or a title cost that reading and nothing more. Keywords
 // and names are kept as 128-bit fingerprints: a fixed amount per name that a cross-reference gives,
-// and none per keyword, whose fingerprints wait in a scratch file for the end of that reading.
+// and none per keyword, whose fingerprints wait in a scratch file for the end of that reading. Past a
+// budget of names, none is held: every keyword and name met goes to the scratch file in the order
+// read, they are sorted there by fingerprint in runs of the budget's size, and what each heading and
+// See Also line of the page must carry is worked out there and read back in the order of the page:
+// memory is then the budget and a bit and a half for each keyword and name met.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,9 +56,18 @@ private:
 // The keywords that cross-references lead to, each with the id its first heading carries.
 class SeeAlsoAnchors {
 public:
-    SeeAlsoAnchors() = default;
+    SeeAlsoAnchors();
     // ids: names with the N of their ids, or 0 for names that lead nowhere; count: the largest N.
-    SeeAlsoAnchors(FingerprintTable ids, std::uint32_t count) : ids_(std::move(ids)), count_(count) {}
+    SeeAlsoAnchors(FingerprintTable ids, std::uint32_t count);
+    ~SeeAlsoAnchors();
+    SeeAlsoAnchors(SeeAlsoAnchors &&) noexcept;
+    SeeAlsoAnchors &operator=(SeeAlsoAnchors &&) noexcept;
+
+    // What the page takes in the order of reading, the same entries the cross-references were found
+    // in: the N of the id of the keyword line entry gives (only the first heading of a name has it),
+    // and of the See Also line naming keyword; 0 for none.
+    std::uint32_t ForHeading(const SitemapEntry &entry);
+    std::uint32_t ForName(std::string_view keyword);
 
     // Gives ids k1, k2, ... in the order the keywords are added; adding one again changes nothing.
     void Add(std::string_view keyword) { AddFingerprint(FingerprintOf(keyword)); }
@@ -64,15 +78,21 @@ public:
     bool Empty() const { return count_ == 0; }
     std::uint32_t Count() const { return count_; }
 
+    // The same worked out past the budget of names (SitemapPage.cpp): what each keyword and name met
+    // gets, kept on disk.
+    struct Answers;
+    explicit SeeAlsoAnchors(std::unique_ptr<Answers> answers);
+
 private:
     FingerprintTable ids_;  // names that lead nowhere are members numbered 0
     std::uint32_t count_ = 0;
+    std::unique_ptr<Answers> answers_;  // in place of ids_ past the budget
+    std::vector<bool> placed_;          // by id number: given to a heading already
 };
 
 class SitemapPageWriter final : public SitemapEntrySink {
 public:
-    SitemapPageWriter(PageLineSink &out, const SeeAlsoAnchors &anchors)
-        : out_(out), anchors_(anchors), placed_(anchors.Count() + 1) {}
+    SitemapPageWriter(PageLineSink &out, SeeAlsoAnchors &anchors) : out_(out), anchors_(anchors) {}
 
     void OnEntry(const SitemapEntry &entry) override;
 
@@ -81,8 +101,7 @@ public:
 
 private:
     PageLineSink &out_;
-    const SeeAlsoAnchors &anchors_;
-    std::vector<bool> placed_;  // by id number: given to a heading already
+    SeeAlsoAnchors &anchors_;
     std::size_t entriesShown_ = 0;
 };
 
@@ -92,8 +111,12 @@ struct CrossReferenceScan {
     SeeAlsoAnchors anchors;
     std::vector<UnclosedAt> recoveries;
 };
+// namesBudget: what the names may take in memory (fingerprints held, or runs sorted) before they go
+// to a scratch file.
+inline constexpr std::size_t kSeeAlsoNamesBudget = 4u << 20;
 CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source,
-                                      std::size_t valueBudget = SitemapTokenizer::kValueBudget);
+                                      std::size_t valueBudget = SitemapTokenizer::kValueBudget,
+                                      std::size_t namesBudget = kSeeAlsoNamesBudget);
 
 // An empty titleText gives the default title naming indexPath. warnings, when given, hears what was
 // lost or recovered, that an index gave no entries, and what was passed over if it wants to. Read
@@ -101,6 +124,7 @@ CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source,
 // valueBudget: the longest value held in memory; longer ones go through a scratch file.
 void ConvertSitemap(const IndexSource &source, std::string_view titleText, std::string_view indexPath,
                     ByteSink &out, WarningSink *warnings = nullptr,
-                    std::size_t valueBudget = SitemapTokenizer::kValueBudget);
+                    std::size_t valueBudget = SitemapTokenizer::kValueBudget,
+                    std::size_t namesBudget = kSeeAlsoNamesBudget);
 
 }  // namespace quorvel

@@ -38,9 +38,9 @@ bool Is(char c, unsigned char cls) {
 constexpr ByteSet kTagOpen("<"), kDoubleQuote("\""), kSingleQuote("'"), kDash("-"), kTagClose(">");
 constexpr ByteSet kEndsUnquotedValue("\t\n\f\r >"), kLineEnds("\r\n");
 
-// The first byte of set in [from, end), or nullptr.
+// The first byte of set in [from, end), or nullptr. Markup is dense: the byte is most often near.
 const char *Find(const char *from, const char *end, const ByteSet &set) {
-    const char *found = FindFirstOf(from, end, set);
+    const char *found = FindFirstOfNear(from, end, set);
     return found == end ? nullptr : found;
 }
 

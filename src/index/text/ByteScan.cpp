@@ -132,7 +132,6 @@ using Finder = const char *(*)(const char *, const char *, const ByteSet &);
 
 // The finder in use, chosen on the first call: values are short, so a dispatch on every call would
 // cost as much as the search.
-std::atomic<bool> scalarByteScan{false};
 std::atomic<Finder> chosenFinder{nullptr};
 
 const char *FindScalar(const char *p, const char *end, const ByteSet &set) {
@@ -140,7 +139,7 @@ const char *FindScalar(const char *p, const char *end, const ByteSet &set) {
 }
 
 Finder ChooseFinder() {
-    const Finder finder = scalarByteScan.load(std::memory_order_relaxed)
+    const Finder finder = byte_scan::oneByteAtATime.load(std::memory_order_relaxed)
                               ? &FindScalar
                               : HWY_DYNAMIC_DISPATCH(ThisTargetsFinder)();
     chosenFinder.store(finder, std::memory_order_relaxed);
@@ -156,7 +155,7 @@ const char *FindFirstOfInLong(const char *p, const char *end, const ByteSet &set
 }
 
 void UseScalarByteScan(bool scalar) {
-    scalarByteScan.store(scalar, std::memory_order_relaxed);
+    byte_scan::oneByteAtATime.store(scalar, std::memory_order_relaxed);
     chosenFinder.store(nullptr, std::memory_order_relaxed);
 }
 
