@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "RunHhk2Html.h"
 #include "index/html5/HeaderHints.h"
@@ -171,6 +172,18 @@ TEST(KeywordIds, KeysIgnoreCaseAndBlanksIdsAreReadableAndUnique) {
     EXPECT_EQ(MatchKey("  Fruit \t Salad "), "fruit salad");
     EXPECT_EQ(MatchKey("\xD0\xA4\xD1\x80\xD1\x83\xD0\xBA\xD1\x82"),
               "\xD1\x84\xD1\x80\xD1\x83\xD0\xBA\xD1\x82");
+    // Compared without making the keys, texts are alike exactly when their keys are.
+    for (const auto &[a, b] :
+         std::vector<std::pair<std::string, std::string>>{{"  Fruit \t Salad ", "fruit salad"},
+                                                          {"fruit\xC2\xA0salad", "FRUIT  SALAD"},
+                                                          {"\xD0\xA4\xD1\x80", "\xD1\x84\xD0\xA0"},
+                                                          {"fruit salad", "fruitsalad"},
+                                                          {"fruit", "fruit s"},
+                                                          {"", " \t "},
+                                                          {"a", ""}}) {
+        EXPECT_EQ(SameMatchKey(a, b), MatchKey(a) == MatchKey(b)) << a << " / " << b;
+        EXPECT_EQ(SameMatchKey(b, a), MatchKey(a) == MatchKey(b)) << b << " / " << a;
+    }
     EXPECT_EQ(Slug("C++ / Templates"), "c-templates");
     EXPECT_EQ(Slug("R\xC3\xA9sum\xC3\xA9"), "r\xC3\xA9sum\xC3\xA9");
     EXPECT_EQ(Slug("++"), "k");

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "index/files/BlockWriter.h"
+#include "index/html5/BatchPipe.h"
 #include "index/html5/Collation.h"
 #include "index/html5/EncodingChoice.h"
 #include "index/html5/EncodingGuess.h"
@@ -31,50 +36,102 @@ namespace {
 // How much of a target a warning shows: enough to recognise it, never a screenful.
 constexpr std::size_t kShownTarget = 200;
 
-// Writes the page in large blocks.
+// Escaping for HTML text: & < > as references; in an attribute '"' too.
+
+// The reference for c, or c itself where it needs none.
+std::string_view Reference(const char &c, bool attribute) {
+    return c == '&'                  ? "&amp;"
+           : c == '<'                ? "&lt;"
+           : c == '>'                ? "&gt;"
+           : (attribute && c == '"') ? "&quot;"
+                                     : std::string_view(&c, 1);
+}
+
+// Where the next character to escape (or a long text's marker) is in text from from (text's size for
+// none). Most texts have none: eight bytes are looked at together, as numbers.
+std::size_t NextToEscape(std::string_view text, std::size_t from, bool attribute) {
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+        constexpr std::uint64_t kEach = 0x0101010101010101ull;
+        // The top bit of each byte that is 0.
+        const auto zeros = [](std::uint64_t x) { return ~(((x & kLow) + kLow) | x | kLow); };
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, text.data() + i, 8);
+            std::uint64_t found =
+                zeros(w ^ ('&' * kEach)) | zeros(w ^ ('<' * kEach)) | zeros(w ^ ('>' * kEach));
+            found |= zeros(w ^ (static_cast<unsigned char>(LongTexts::kMarkerStart) * kEach));
+            if (attribute) found |= zeros(w ^ ('"' * kEach));
+            if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '&' || c == '<' || c == '>' || c == LongTexts::kMarkerStart || (attribute && c == '"'))
+            return i;
+    }
+    return text.size();
+}
+
+// Writes the page in large blocks. Most pieces are a few bytes, copied straight into the block.
 class Output {
 public:
     // longTexts: where the rest of a text too long to hold is kept.
     Output(ByteSink &sink, const LongTexts &longTexts) : block_(sink), longTexts_(longTexts) {}
-    void operator()(std::string_view bytes) { block_.Write(bytes); }
-    // Text with & < > as references; in an attribute '"' too.
+    void operator()(std::string_view bytes) {
+        if (bytes.size() > kBlockSize) return block_.Write(bytes);
+        char *at = block_.Room(bytes.size());
+        std::memcpy(at, bytes.data(), bytes.size());
+        block_.Commit(at + bytes.size());
+    }
+    // Text with & < > as references; in an attribute '"' too; a long text's marker as the text.
     void Escaped(std::string_view text, bool attribute = false) {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (!kMayEscape[static_cast<unsigned char>(c)]) continue;
-            if (c == LongTexts::kMarkerStart) {
-                block_.Write(text.substr(start, i - start));
-                i += longTexts_.ExpandMarker(text.substr(i), [&](std::string_view rest) {
-                    Escaped(rest, attribute);
-                }) - 1;
-                start = i + 1;
+        for (std::size_t start = 0;;) {
+            const std::size_t at = NextToEscape(text, start, attribute);
+            if (at != start) (*this)(text.substr(start, at - start));
+            if (at == text.size()) return;
+            if (text[at] == LongTexts::kMarkerStart) {
+                start = at + longTexts_.ExpandMarker(
+                                 text.substr(at), [&](std::string_view rest) { Escaped(rest, attribute); });
                 continue;
             }
-            const char *reference = c == '&'                  ? "&amp;"
-                                    : c == '<'                ? "&lt;"
-                                    : c == '>'                ? "&gt;"
-                                    : (attribute && c == '"') ? "&quot;"
-                                                              : nullptr;
-            if (!reference) continue;
-            block_.Write(text.substr(start, i - start));
-            block_.Write(reference);
-            start = i + 1;
+            (*this)(Reference(text[at], attribute));
+            start = at + 1;
         }
-        block_.Write(text.substr(start));
     }
     void Flush() { block_.Flush(); }
 
 private:
-    static constexpr std::array<bool, 256> kMayEscape = [] {
-        std::array<bool, 256> table{};
-        for (const char c : {'&', '<', '>', '"', LongTexts::kMarkerStart})
-            table[static_cast<unsigned char>(c)] = true;
-        return table;
-    }();
     BlockWriter block_;
     const LongTexts &longTexts_;
 };
+
+// A link, or the text alone where there is no href (in a span when it has a class).
+template <class Out>
+void WriteLink(Out &out, std::optional<std::string_view> href, std::string_view text, std::string_view cls) {
+    if (href) {
+        out("<a");
+        if (!cls.empty()) {
+            out(" class=\"");
+            out(cls);
+            out("\"");
+        }
+        out(" href=\"");
+        out.Escaped(*href, true);
+        out("\">");
+        out.Escaped(text);
+        out("</a>");
+    } else if (!cls.empty()) {
+        out("<span class=\"");
+        out(cls);
+        out("\">");
+        out.Escaped(text);
+        out("</span>");
+    } else {
+        out.Escaped(text);
+    }
+}
 
 bool IsAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(),
@@ -235,20 +292,30 @@ private:
     std::unordered_set<std::uint64_t> many_;
 };
 
-// Writes the keywords as their records come back in order, merging the records of one keyword.
-class PageBody {
+// The page's body is made in two stages on two threads, handing each keyword on in batches of bytes:
+// KeywordMerger takes the sorted records, merges those of one keyword and works out what the keyword
+// shows (its link, its topics' labels and links); PageBody writes it in place among its letter group
+// and parents, with its id, which hangs on every id given before it.
+//
+// A keyword in a batch: its level, group, flags (kHasHref, kOwnShown, kHasMatchKey), text, then what
+// the flags give: the text shown when it is not the keyword's own, the href, the match key; then the
+// numbers of its topics and See Also names. Each topic follows as its flags (kHasHref), href and label,
+// each See Also name as its text. A batch ends
+// only between these pieces, so a keyword with many topics takes no more room in a batch than one piece.
+constexpr std::uint32_t kHasHref = 1;
+constexpr std::uint32_t kOwnShown = 2;
+constexpr std::uint32_t kHasMatchKey = 4;
+constexpr std::size_t kBodyBatchBytes = 128 * 1024;
+constexpr std::size_t kBodyBatchesInFlight = 4;
+
+// Merges the records of each keyword as they come back in order and sends what it shows on.
+class KeywordMerger {
 public:
-    PageBody(Output &out, IdAllocator &ids, SeeAlsoTargets &seeAlso, const Collation &collation,
-             const std::vector<std::string> &groupIds, const Html5Options &options,
-             std::string_view ownHelpFile)
-        : out_(out),
-          ids_(ids),
-          seeAlso_(seeAlso),
-          collation_(collation),
-          groupIds_(groupIds),
-          groupPlaced_(groupIds.size()),
-          options_(options),
-          ownHelpFile_(ownHelpFile) {}
+    KeywordMerger(BatchPipe &pipe, const SeeAlsoTargets &seeAlso, const Html5Options &options,
+                  std::string_view ownHelpFile)
+        : pipe_(pipe), seeAlso_(seeAlso), options_(options), ownHelpFile_(ownHelpFile) {
+        batch_.reserve(kBodyBatchBytes);
+    }
 
     void Take(std::string_view key, std::string_view payload) {
         const std::string_view path = KeywordPath(key, options_.indexOrder);
@@ -257,9 +324,9 @@ public:
             Merge();
             return;
         }
-        if (pending_) WriteKeyword();
+        if (pending_) SendKeyword();
         pendingPath_.assign(path);
-        // The record written last lends its strings, room and all, to the next one decoded.
+        // The record sent last lends its strings, room and all, to the next one decoded.
         std::swap(keyword_, incoming_);
         pending_ = true;
         seenTargets_.Clear();
@@ -271,17 +338,17 @@ public:
     }
 
     void Finish() {
-        if (pending_) WriteKeyword();
+        if (pending_) SendKeyword();
         pending_ = false;
-        CloseGroup();
-        if (keywords_ == 0) out_("<p>This index has no entries.</p>\n");
+        if (!batch_.empty()) pipe_.Send(batch_);
     }
 
-    std::size_t Keywords() const { return keywords_; }
     const std::vector<std::string> &LocalOnly() const { return localOnly_; }
     std::size_t LocalOnlyCount() const { return localOnlyCount_; }
 
 private:
+    static constexpr std::size_t kMostListed = 10000;
+
     void Merge() {
         if (!keyword_.target && incoming_.target) keyword_.target = std::move(incoming_.target);
         AddTopics(incoming_.topics);
@@ -330,6 +397,130 @@ private:
         return AssignWebHref(*target, href) ? &href : nullptr;
     }
 
+    // Ends the batch after a piece when it is full.
+    void Piece() {
+        if (batch_.size() >= kBodyBatchBytes) pipe_.Send(batch_);
+    }
+
+    void SendKeyword() {
+        const KeywordRecord &k = keyword_;
+        const std::string *href = Href(k.target, keywordHref_);
+        std::size_t firstTopic = 0;
+        if (!k.target && k.topics.size() == 1 && k.topics[0].target &&
+            SameMatchKey(ReadableTitle(k.topics[0].title), k.text)) {
+            // A keyword whose one topic bears its own name reads best as that link.
+            href = Href(k.topics[0].target, keywordHref_);
+            firstTopic = 1;
+        }
+        // A keyword with no text of its own is named by its first page, so that no link is empty.
+        std::string_view shown = k.text;
+        if (shown.empty()) {
+            unnamed_.clear();
+            for (const KeywordTopic &topic : k.topics) {
+                if (topic.target && unnamed_.empty()) unnamed_ = PageName(*topic.target);
+            }
+            if (unnamed_.empty() && k.target) unnamed_ = PageName(*k.target);
+            if (unnamed_.empty()) unnamed_ = "(no name)";
+            shown = unnamed_;
+        }
+        // The keyword that See Also leads to carries its id; the writer finds it by the match key.
+        const bool sendKey = !seeAlso_.Empty();
+        PutNumber32(batch_, k.level);
+        PutNumber32(batch_, k.group);
+        PutNumber32(batch_,
+                    (href ? kHasHref : 0) | (k.text.empty() ? kOwnShown : 0) | (sendKey ? kHasMatchKey : 0));
+        PutSized(batch_, k.text);
+        if (k.text.empty()) PutSized(batch_, shown);
+        if (href) PutSized(batch_, *href);
+        if (sendKey) PutSized(batch_, MatchKey(k.text));
+        PutNumber32(batch_, static_cast<std::uint32_t>(k.topics.size() - firstTopic));
+        PutNumber32(batch_, static_cast<std::uint32_t>(k.seeAlso.size()));
+        Piece();
+
+        if (firstTopic < k.topics.size()) {
+            toLabel_.clear();
+            for (std::size_t i = firstTopic; i < k.topics.size(); ++i)
+                toLabel_.push_back(
+                    {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
+            LabelTopics(shown, href != nullptr, toLabel_, options_.topicTitles, labels_);
+            for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
+                const std::string *topicHref = Href(k.topics[i].target, topicHref_);
+                PutNumber32(batch_, topicHref ? kHasHref : 0);
+                if (topicHref) PutSized(batch_, *topicHref);
+                PutSized(batch_, labels_[i - firstTopic]);
+                Piece();
+            }
+        }
+        for (const std::string &name : k.seeAlso) {
+            PutSized(batch_, name);
+            Piece();
+        }
+    }
+
+    BatchPipe &pipe_;
+    const SeeAlsoTargets &seeAlso_;
+    const Html5Options &options_;
+    std::string_view ownHelpFile_;
+    std::string batch_;
+
+    bool pending_ = false;
+    std::string pendingPath_;
+    KeywordRecord keyword_;
+    KeywordRecord incoming_;
+    std::vector<std::string> localOnly_;
+    std::size_t localOnlyCount_ = 0;
+    SmallFingerprintSet seenTargets_;
+    std::unordered_set<std::string> seenSeeAlso_;
+    // The topics of the keyword being sent and their labels, their room kept for the next.
+    std::vector<TopicToLabel> toLabel_;
+    std::vector<std::string> labels_;
+    std::string keywordHref_;
+    std::string topicHref_;
+    std::string unnamed_;  // the name shown for a keyword with no text
+};
+
+// The pieces of the batches a KeywordMerger sends, in order.
+class ReceivedPieces {
+public:
+    explicit ReceivedPieces(BatchPipe &pipe) : pipe_(pipe) {}
+    // The next piece and those after it in its batch, which stay valid until Next is called again;
+    // false at the end.
+    bool Next() {
+        while (rest_.empty()) {
+            if (!pipe_.Receive(batch_)) return false;
+            rest_ = batch_;
+        }
+        return true;
+    }
+    std::string_view &Rest() { return rest_; }
+
+private:
+    BatchPipe &pipe_;
+    std::string batch_;
+    std::string_view rest_;
+};
+
+// Writes the keywords a KeywordMerger sends, each in its place.
+class PageBody {
+public:
+    PageBody(Output &out, IdAllocator &ids, SeeAlsoTargets &seeAlso, const Collation &collation,
+             const std::vector<std::string> &groupIds)
+        : out_(out),
+          ids_(ids),
+          seeAlso_(seeAlso),
+          collation_(collation),
+          groupIds_(groupIds),
+          groupPlaced_(groupIds.size()) {}
+
+    void WriteAll(ReceivedPieces &in) {
+        while (in.Next()) WriteKeyword(in);
+        CloseGroup();
+        if (keywords_ == 0) out_("<p>This index has no entries.</p>\n");
+    }
+
+    std::size_t Keywords() const { return keywords_; }
+
+private:
     void OpenGroup(std::uint32_t group) {
         CloseGroup();
         std::string id;
@@ -360,11 +551,21 @@ private:
         groupOpen_ = false;
     }
 
-    void WriteKeyword() {
+    void WriteKeyword(ReceivedPieces &in) {
         ++keywords_;
-        KeywordRecord &k = keyword_;
-        std::size_t level = std::clamp<std::size_t>(k.level, 1, depth_ + 1);
-        if (level == 1 && (!groupOpen_ || k.group != group_)) OpenGroup(k.group);
+        std::string_view &piece = in.Rest();
+        const std::uint32_t recordLevel = TakeNumber32(piece);
+        const std::uint32_t recordGroup = TakeNumber32(piece);
+        const std::uint32_t flags = TakeNumber32(piece);
+        const std::string_view text = TakeSized(piece);
+        const std::string_view shown = flags & kOwnShown ? TakeSized(piece) : text;
+        const std::string_view href = flags & kHasHref ? TakeSized(piece) : std::string_view();
+        const std::string_view matchKey = flags & kHasMatchKey ? TakeSized(piece) : std::string_view();
+        const std::uint32_t topics = TakeNumber32(piece);
+        const std::uint32_t seeAlsoNames = TakeNumber32(piece);
+
+        std::size_t level = std::clamp<std::size_t>(recordLevel, 1, depth_ + 1);
+        if (level == 1 && (!groupOpen_ || recordGroup != group_)) OpenGroup(recordGroup);
         if (!groupOpen_) OpenGroup(0), level = 1;
         CloseTopics();
         while (depth_ >= level) CloseItem();
@@ -379,70 +580,44 @@ private:
             subList_[depth_ - 1] = true;
         }
 
-        // The text as See Also names and topic names are matched with it, made only when asked for.
-        std::optional<std::string> key;
-        const auto matchKey = [&key, &k]() -> const std::string & {
-            if (!key) key = MatchKey(k.text);
-            return *key;
-        };
         std::string id;
         if (std::optional<std::string> anchor =
-                seeAlso_.Empty() ? std::nullopt : seeAlso_.TakeAnchor(matchKey())) {
+                seeAlso_.Empty() ? std::nullopt : seeAlso_.TakeAnchor(matchKey)) {
             id = std::move(*anchor);
         } else {
-            id = KeywordId(level, k.text);
+            id = KeywordId(level, text);
         }
         idPath_[level] = id;
         siblingIds_[level].clear();
 
-        const std::string *href = Href(k.target, keywordHref_);
-        std::size_t firstTopic = 0;
-        if (!k.target && k.topics.size() == 1 && k.topics[0].target &&
-            MatchKey(ReadableTitle(k.topics[0].title)) == matchKey()) {
-            // A keyword whose one topic bears its own name reads best as that link.
-            href = Href(k.topics[0].target, keywordHref_);
-            firstTopic = 1;
-        }
-        // A keyword with no text of its own is named by its first page, so that no link is empty.
-        std::string_view shown = k.text;
-        if (shown.empty()) {
-            unnamed_.clear();
-            for (const KeywordTopic &topic : k.topics) {
-                if (topic.target && unnamed_.empty()) unnamed_ = PageName(*topic.target);
-            }
-            if (unnamed_.empty() && k.target) unnamed_ = PageName(*k.target);
-            if (unnamed_.empty()) unnamed_ = "(no name)";
-            shown = unnamed_;
-        }
         out_("<li id=\"");
         out_.Escaped(id, true);
         out_("\">");
-        Link(href, shown, "k");
+        WriteLink(out_, flags & kHasHref ? std::optional<std::string_view>(href) : std::nullopt, shown, "k");
         out_("\n");
         if (depth_ < subList_.size()) subList_[depth_] = false;
         ++depth_;
 
-        if (firstTopic < k.topics.size()) {
-            toLabel_.clear();
-            for (std::size_t i = firstTopic; i < k.topics.size(); ++i)
-                toLabel_.push_back(
-                    {k.topics[i].title, k.topics[i].target ? *k.topics[i].target : std::string_view()});
-            LabelTopics(shown, href != nullptr, toLabel_, options_.topicTitles, labels_);
+        // The keyword's own pieces are done with: the next may be in another batch.
+        if (topics != 0) {
             out_("<ul class=\"topics\">\n");
             topicsOpen_ = true;
-            for (std::size_t i = firstTopic; i < k.topics.size(); ++i) {
+            for (std::uint32_t i = 0; i < topics && in.Next(); ++i) {
+                const bool hasHref = (TakeNumber32(piece) & kHasHref) != 0;
+                const std::string_view topicHref = hasHref ? TakeSized(piece) : std::string_view();
+                const std::string_view label = TakeSized(piece);
                 out_("<li>");
-                Link(Href(k.topics[i].target, topicHref_), labels_[i - firstTopic], {});
+                WriteLink(out_, hasHref ? std::optional<std::string_view>(topicHref) : std::nullopt, label,
+                          {});
                 out_("</li>\n");
             }
         }
-        if (!k.seeAlso.empty()) {
+        if (seeAlsoNames != 0) {
             CloseTopics();
             out_("<p class=\"see\">See also: ");
-            bool first = true;
-            for (const std::string &name : k.seeAlso) {
-                if (!first) out_(", ");
-                first = false;
+            for (std::uint32_t i = 0; i < seeAlsoNames && in.Next(); ++i) {
+                const std::string_view name = TakeSized(piece);
+                if (i != 0) out_(", ");
                 if (const std::optional<std::string> anchor = seeAlso_.IdOf(MatchKey(name))) {
                     out_("<a href=\"");
                     out_.Escaped(FragmentHref(*anchor), true);
@@ -469,30 +644,6 @@ private:
         return id;
     }
 
-    void Link(const std::string *href, std::string_view text, std::string_view cls) {
-        if (href) {
-            out_("<a");
-            if (!cls.empty()) {
-                out_(" class=\"");
-                out_(cls);
-                out_("\"");
-            }
-            out_(" href=\"");
-            out_.Escaped(*href, true);
-            out_("\">");
-            out_.Escaped(text);
-            out_("</a>");
-        } else if (!cls.empty()) {
-            out_("<span class=\"");
-            out_(cls);
-            out_("\">");
-            out_.Escaped(text);
-            out_("</span>");
-        } else {
-            out_.Escaped(text);
-        }
-    }
-
     void CloseTopics() {
         if (topicsOpen_) out_("</ul>\n");
         topicsOpen_ = false;
@@ -504,7 +655,6 @@ private:
         out_("</li>\n");
     }
 
-    static constexpr std::size_t kMostListed = 10000;
     static constexpr std::size_t kKeywordsPerList = 64;
     Output &out_;
     IdAllocator &ids_;
@@ -512,21 +662,6 @@ private:
     const Collation &collation_;
     const std::vector<std::string> &groupIds_;
     std::vector<bool> groupPlaced_;
-    const Html5Options &options_;
-    std::string_view ownHelpFile_;
-
-    bool pending_ = false;
-    std::string pendingPath_;
-    KeywordRecord keyword_;
-    KeywordRecord incoming_;
-    SmallFingerprintSet seenTargets_;
-    std::unordered_set<std::string> seenSeeAlso_;
-    // The topics of the keyword being written and their labels, their room kept for the next.
-    std::vector<TopicToLabel> toLabel_;
-    std::vector<std::string> labels_;
-    std::string keywordHref_;
-    std::string topicHref_;
-    std::string unnamed_;  // the name shown for a keyword with no text
 
     std::uint32_t group_ = 0;
     bool groupOpen_ = false;
@@ -538,8 +673,6 @@ private:
     // Ids given under the keyword open at each level, cleared when the next one opens.
     std::array<std::unordered_set<std::string>, kDeepestLevel + 2> siblingIds_;
     std::size_t keywords_ = 0;
-    std::vector<std::string> localOnly_;
-    std::size_t localOnlyCount_ = 0;
 };
 
 std::string_view BaseName(std::string_view path) {
@@ -695,6 +828,7 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
             last.assign(raw);
             seeAlso.AddName(MatchKey(CollapseBlanks(decoder.Decode(raw))));
         });
+        first.seeAlso.ReleaseScratch();
     }
 
     // Second reading: every keyword a record, in the order of the page.
@@ -730,9 +864,36 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     WriteHead(out, PageTitle(options), language, bar, recordCount > 0);
     const std::string_view ownHelpFile =
         EndsWithChm(options.indexPath) ? options.indexPath : std::string_view();
-    PageBody body(out, ids, seeAlso, collation, groupIds, options, ownHelpFile);
-    records.Drain([&body](std::string_view key, std::string_view payload) { body.Take(key, payload); });
-    body.Finish();
+    BatchPipe pipe(kBodyBatchesInFlight, kBodyBatchBytes);
+    KeywordMerger merger(pipe, seeAlso, options, ownHelpFile);
+    std::thread merging([&] {
+        try {
+            records.Drain(
+                [&merger](std::string_view key, std::string_view payload) { merger.Take(key, payload); });
+            merger.Finish();
+            pipe.Close();
+            // While the last keywords are written.
+            records.ReleaseScratch();
+        } catch (const BatchPipe::Stopped &) {
+            pipe.Close();
+        } catch (...) {
+            pipe.Close(std::current_exception());
+        }
+    });
+    PageBody body(out, ids, seeAlso, collation, groupIds);
+    {
+        // When writing fails, the merging stops before the error goes on.
+        struct Joined {
+            BatchPipe &pipe;
+            std::thread &thread;
+            ~Joined() {
+                pipe.Stop();
+                thread.join();
+            }
+        } joined{pipe, merging};
+        ReceivedPieces pieces(pipe);
+        body.WriteAll(pieces);
+    }
     out("</main>\n");
     if (recordCount > 0) {
         out("<script>");
@@ -748,14 +909,14 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
                               choice.codec->Name() + " text; they appear as U+FFFD" +
                               (options.encoding ? std::string() : " (--encoding=NAME reads them otherwise)"));
     }
-    if (body.LocalOnlyCount() != 0) {
-        const std::size_t count = body.LocalOnlyCount();
+    if (merger.LocalOnlyCount() != 0) {
+        const std::size_t count = merger.LocalOnlyCount();
         warnings->Warn(0, std::to_string(count) + (count == 1 ? " link leads" : " links lead") +
                               " to files only the index's own computer has (a drive or network path, "
                               "file:, another compiled help file), shown without a link" +
                               (warnings->WantsPassedOver() ? "" : " (--verbose lists them)"));
         if (warnings->WantsPassedOver()) {
-            for (const std::string &target : body.LocalOnly())
+            for (const std::string &target : merger.LocalOnly())
                 warnings->Warn(0, "not a link: " + Printable(target, kShownTarget));
         }
     }

@@ -7,14 +7,16 @@
 // The index is read twice. The first reading learns what the rest needs: whether the text is UTF-8,
 // what the header declares or its text suggests, and the names See Also references give. The second
 // turns every keyword into a record, sorted in bounded memory (SortedRecords), and the page is written
-// as the sorted records come back, keywords with the same text merged as they meet.
+// as the sorted records come back, keywords with the same text merged as they meet: merged on one
+// thread, written on another.
 //
 // Memory, whatever the size of the index: the records take at most recordsBudget (32 MiB; sorted runs
 // beyond it go to an unnamed scratch file, read back through buffers of an eighth of it); the See Also
 // names a quarter of it, in each reading; each distinct See Also name 32 bytes, each top-level
 // keyword's id 16 (ids of sub-keywords are not kept); records on their way to the keying thread
-// about 1.5 MiB. A keyword longer than 4 KiB sorts by its first 4 KiB (Collation::AppendSortKey). A value
-// longer than valueBudget (1 MiB) is never held whole, but a long target, which becomes a link whole.
+// about 1.5 MiB, keywords on their way to the writing thread about 1.5 MiB. A keyword longer than 4 KiB
+// sorts by its first 4 KiB (Collation::AppendSortKey). A value longer than valueBudget (1 MiB) is never
+// held whole, but a long target, which becomes a link whole.
 #pragma once
 
 #include <optional>
@@ -39,7 +41,8 @@ struct Html5Options {
     // The language (BCP 47) of the index; wins over what its header says.
     std::optional<std::string> language;
     bool indexOrder = false;  // keep the index's order, merging only repeats in a row
-    // Titles of topics, for telling apart links whose names do not (none known when empty).
+    // Titles of topics, for telling apart links whose names do not (none known when empty). Asked on
+    // a thread of the conversion's own, one call at a time.
     TopicTitleLookup topicTitles;
     // The code page of the compiled help file the index comes from, for text that is neither UTF-8 nor
     // declared.

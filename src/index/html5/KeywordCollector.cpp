@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "index/html5/BatchPipe.h"
 #include "index/html5/KeywordIds.h"
 
 namespace quorvel::html5 {
@@ -13,21 +14,6 @@ constexpr std::size_t kSequenceBytes = 8;
 
 void PutSequence(std::string &key, std::uint64_t sequence) {
     for (int shift = 56; shift >= 0; shift -= 8) key += static_cast<char>((sequence >> shift) & 0xFF);
-}
-
-void PutSize(std::string &out, std::size_t size) {
-    const auto n = static_cast<std::uint32_t>(size);
-    char bytes[4];
-    std::memcpy(bytes, &n, 4);
-    out.append(bytes, 4);
-}
-
-std::string_view TakeSized(std::string_view &in) {
-    std::uint32_t n = 0;
-    std::memcpy(&n, in.data(), 4);
-    const std::string_view taken = in.substr(4, n);
-    in.remove_prefix(4 + std::size_t{n});
-    return taken;
 }
 
 }  // namespace
@@ -102,7 +88,7 @@ void KeywordCollector::OnEntry(const SitemapEntry &entry) {
     batch_ += static_cast<char>(entry.continued ? 1 : 0);
     batch_ += static_cast<char>(depth_);
     const std::size_t sizeAt = batch_.size();
-    PutSize(batch_, 0);
+    PutNumber32(batch_, 0);
     EncodeRecordBody(record_, batch_);
     const std::size_t bodySize = batch_.size() - sizeAt - 4;
     const auto n = static_cast<std::uint32_t>(bodySize);

@@ -51,25 +51,72 @@ bool IsBlank(char32_t c) {
 
 }  // namespace
 
+namespace {
+
+// The characters of a text's match key one by one, without making the key.
+class MatchKeyReader {
+public:
+    explicit MatchKeyReader(std::string_view text) : text_(text) {}
+    // The next character of the key (a blank run as ' '); false at its end.
+    bool Next(char32_t &c) {
+        if (blank_) {
+            blank_ = false;
+            c = pending_;
+            return true;
+        }
+        bool blank = false;
+        while (at_ < text_.size()) {
+            const auto b = static_cast<unsigned char>(text_[at_]);
+            const char32_t code = b < 0x80 ? (++at_, b) : NextUtf8Code(text_, at_);
+            if (IsBlank(code)) {
+                blank = started_;
+                continue;
+            }
+            started_ = true;
+            c = code < 0x80 ? static_cast<char32_t>(AsciiLower(static_cast<char>(code))) : Lower(code);
+            if (blank) {
+                // The blanks before the character stand as one space.
+                pending_ = c;
+                blank_ = true;
+                c = ' ';
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    bool started_ = false;
+    bool blank_ = false;  // a space was given; pending_ comes next
+    char32_t pending_ = 0;
+};
+
+}  // namespace
+
 std::string MatchKey(std::string_view text) {
     std::string key;
     key.reserve(text.size());
-    bool blank = false;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto b = static_cast<unsigned char>(text[at]);
-        const char32_t c = b < 0x80 ? (++at, b) : NextUtf8Code(text, at);
-        if (IsBlank(c)) {
-            blank = !key.empty();
-            continue;
-        }
-        if (blank) key += ' ';
-        blank = false;
+    MatchKeyReader reader(text);
+    for (char32_t c = 0; reader.Next(c);) {
         if (c < 0x80)
-            key += AsciiLower(static_cast<char>(c));
+            key += static_cast<char>(c);
         else
-            AppendUtf8(Lower(c), key);
+            AppendUtf8(c, key);
     }
     return key;
+}
+
+bool SameMatchKey(std::string_view a, std::string_view b) {
+    MatchKeyReader ra(a), rb(b);
+    char32_t ca = 0, cb = 0;
+    for (;;) {
+        const bool moreA = ra.Next(ca), moreB = rb.Next(cb);
+        if (moreA != moreB) return false;
+        if (!moreA) return true;
+        if (ca != cb) return false;
+    }
 }
 
 std::string Slug(std::string_view text) {
@@ -226,6 +273,7 @@ void SeeAlsoTargets::AllocateIds(IdAllocator &ids) {
             id.size() == slug.size() ? 0 : static_cast<std::uint32_t>(std::stoul(id.substr(slug.size() + 1)));
         slot->state = Slot::Placed;
     });
+    keys_.ReleaseScratch();
 }
 
 std::string SeeAlsoTargets::IdText(std::string_view key, const Slot &slot) const {

@@ -15,6 +15,8 @@ namespace quorvel::html5 {
 
 // The text with blanks run together and trimmed, in lower case: "Fruit" and " fruit" name one keyword.
 std::string MatchKey(std::string_view text);
+// Whether MatchKey(a) == MatchKey(b), without making either.
+bool SameMatchKey(std::string_view a, std::string_view b);
 
 // A short, readable id from the text: letters and digits in lower case, runs of anything else as one
 // '-'; "k" when nothing is left. Ids made by it never start with '_'.

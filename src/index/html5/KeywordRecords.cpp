@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace quorvel::html5 {
 
@@ -113,13 +115,36 @@ constexpr std::array<bool, 256> kBlankStart = [] {
     return table;
 }();
 
+// How many bytes from the start, in blocks of eight, surely hold nothing to collapse: no control
+// character, no C2, no two spaces in a row. Eight bytes are looked at together, as numbers.
+std::size_t PlainBlocks(std::string_view text) {
+    if constexpr (std::endian::native != std::endian::little) return 0;
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kEach = 0x0101010101010101ull;
+    // The top bit of each byte that is 0.
+    const auto zeros = [](std::uint64_t x) { return ~(((x & kLow) + kLow) | x | kLow); };
+    std::size_t i = 0;
+    // The byte after a block is read too, for two spaces across its end.
+    for (; i + 8 < text.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::uint64_t controls = zeros(w & (0xE0 * kEach));
+        const std::uint64_t c2 = zeros(w ^ (0xC2 * kEach));
+        const std::uint64_t spaces = zeros(w ^ (0x20 * kEach));
+        const std::uint64_t pairs =
+            (spaces & (spaces >> 8)) | ((spaces >> 63) & (text[i + 8] == ' ' ? 1 : 0));
+        if ((controls | c2 | pairs) != 0) break;
+    }
+    return i;
+}
+
 }  // namespace
 
 void AppendCollapsedBlanks(std::string_view text, std::string &out) {
     // Most texts have nothing to collapse: no blank at either end, no two in a row, only plain spaces.
     if (text.empty()) return;
     if (text.front() != ' ' && text.back() != ' ') {
-        std::size_t i = 0;
+        std::size_t i = PlainBlocks(text);
         for (; i < text.size(); ++i) {
             const auto c = static_cast<unsigned char>(text[i]);
             if (kBlankStart[c] && (c != ' ' || text[i + 1] == ' ')) break;

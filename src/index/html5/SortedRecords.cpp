@@ -17,7 +17,7 @@ namespace quorvel::html5 {
 
 namespace {
 
-constexpr std::size_t kPrefixBytes = 8;
+constexpr std::size_t kPrefixBytes = 16;
 constexpr std::size_t kWriteBlock = 1u << 20;
 
 int CompareBytes(std::string_view a, std::string_view b) {
@@ -26,17 +26,18 @@ int CompareBytes(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-std::uint64_t PrefixOf(std::string_view key) {
+// The key's 8 bytes from `from` as a big-endian number, 0 beyond its end.
+std::uint64_t PrefixOf(std::string_view key, std::size_t from = 0) {
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < kPrefixBytes; ++i) {
+    for (std::size_t i = from; i < from + 8; ++i) {
         prefix <<= 8;
         if (i < key.size()) prefix |= static_cast<unsigned char>(key[i]);
     }
     return prefix;
 }
 
-void PutU32(std::string &out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+void PutU32(char *out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 std::uint32_t GetU32(const char *p) {
@@ -138,7 +139,7 @@ void SortedRecords::Add(std::string_view key, std::string_view payload, std::str
         StartSpill();
     }
     Batch &b = filling_;
-    b.held.push_back({PrefixOf(key), b.arena.size(), static_cast<std::uint32_t>(key.size()),
+    b.held.push_back({PrefixOf(key), PrefixOf(key, 8), b.arena.size(), static_cast<std::uint32_t>(key.size()),
                       static_cast<std::uint32_t>(payloadSize)});
     // Doubling up to the half budget: a small index takes little, and a large arena moves without a
     // copy.
@@ -165,6 +166,7 @@ void SortedRecords::Sort(Batch &batch) {
     // without the extra memory of a stable sort.
     std::sort(batch.held.begin(), batch.held.end(), [arena](const Held &a, const Held &b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.prefix2 != b.prefix2) return a.prefix2 < b.prefix2;
         if (a.keySize > kPrefixBytes && b.keySize > kPrefixBytes) {
             const int c = CompareBytes({arena + a.at + kPrefixBytes, a.keySize - kPrefixBytes},
                                        {arena + b.at + kPrefixBytes, b.keySize - kPrefixBytes});
@@ -211,8 +213,10 @@ void SortedRecords::WriteRun(const Batch &batch) {
         block.clear();
     };
     for (const Held &h : batch.held) {
-        PutU32(block, h.keySize);
-        PutU32(block, h.payloadSize);
+        char sizes[8];
+        PutU32(sizes, h.keySize);
+        PutU32(sizes + 4, h.payloadSize);
+        block.append(sizes, 8);
         const std::string_view record(batch.arena.data() + h.at, std::size_t{h.keySize} + h.payloadSize);
         if (record.size() >= kWriteBlock) {
             // A long record goes as it is, not copied.
@@ -229,9 +233,10 @@ void SortedRecords::WriteRun(const Batch &batch) {
 }
 
 void SortedRecords::Drain(const Consumer &consume) {
+    // The last records sort while the run before them is still being written.
+    Sort(filling_);
     FinishSpill();
     spilling_ = Batch();
-    Sort(filling_);
     const char *arena = filling_.arena.data();
     if (runs_.empty()) {
         for (const Held &h : filling_.held)
@@ -282,7 +287,12 @@ void SortedRecords::Drain(const Consumer &consume) {
     filling_ = Batch();
     runs_.clear();
     runsStarted_ = 0;
-    ::close(scratch_);
+    // The scratch file stays open, to be written again from its start, until ReleaseScratch.
+    scratchSize_ = 0;
+}
+
+void SortedRecords::ReleaseScratch() {
+    if (scratch_ >= 0) ::close(scratch_);
     scratch_ = -1;
     scratchSize_ = 0;
 }

@@ -40,13 +40,21 @@ public:
     // Throws OutputFileError when the scratch file cannot be written or read.
     void Drain(const Consumer &consume);
 
+    // Closes the scratch file (freeing what it holds takes a while for many runs), until more records
+    // need it; the destructor does it too.
+    void ReleaseScratch();
+
     // Runs given to the scratch file so far.
     std::size_t Runs() const { return runsStarted_; }
 
 private:
     struct Held {
-        std::uint64_t prefix;  // the key's first 8 bytes as a big-endian number: most comparisons end here
-        std::uint64_t at;      // in the batch's arena
+        // The key's first 16 bytes as two big-endian numbers (0 beyond its end): most comparisons end
+        // here, without a look into the arena. Keys that begin with the same words (sort keys of
+        // "printer", "printers 2", "printers 3") often share their first eight.
+        std::uint64_t prefix;
+        std::uint64_t prefix2;
+        std::uint64_t at;  // in the batch's arena
         std::uint32_t keySize;
         std::uint32_t payloadSize;
     };
