@@ -1,6 +1,5 @@
 // Many small writes gathered into blocks of kBlockSize, so that the sink (a file, a pipe) sees few large
-// writes and writing costs about as much as copying. There are two blocks: while the sink writes one in
-// the background (ByteSink::WriteLater), the next is filled.
+// writes and writing costs about as much as copying.
 #pragma once
 
 #include <cstddef>
@@ -40,33 +39,25 @@ inline char *CopyBytes(const char *from, std::size_t size, char *at) {
 class BlockWriter {
 public:
     explicit BlockWriter(ByteSink &out);
-    // Waits for the block still being written, which it owns; an error is left for the sink to tell.
-    ~BlockWriter();
-    BlockWriter(const BlockWriter &) = delete;
-    BlockWriter &operator=(const BlockWriter &) = delete;
 
     // Room for size bytes (at most kBlockSize) at the end of the block, passing the block on first
     // when they would not fit; Commit then takes the bytes up to end.
     char *Room(std::size_t size) {
-        if (used_ + size > kBlockSize) Pass();
-        return block_ + used_;
+        if (used_ + size > kBlockSize) Flush();
+        return block_.get() + used_;
     }
-    void Commit(const char *end) { used_ = static_cast<std::size_t>(end - block_); }
+    void Commit(const char *end) { used_ = static_cast<std::size_t>(end - block_.get()); }
 
     // Bytes of any size: copied into the block, or passed on whole when larger than it.
     void Write(std::string_view bytes);
 
-    // Passes on what the block holds and waits until the sink has written everything.
+    // Passes on what the block holds.
     void Flush();
 
 private:
-    // Hands the block to the sink to write in the background and goes on in the other one.
-    void Pass();
-
     ByteSink &out_;
-    // Two fixed blocks, reused: bytes are copied in with no size checks beyond one per Room.
-    std::unique_ptr<char[]> blocks_;
-    char *block_;  // the one being filled
+    // A fixed block, reused: bytes are copied in with no size checks beyond one per Room.
+    std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
 };
 

@@ -242,7 +242,6 @@ OutputFile::OutputFile(std::string path) : target_(std::move(path)) {
 }
 
 OutputFile::~OutputFile() {
-    StopWriter();
     Discard();
 }
 
@@ -271,56 +270,10 @@ void OutputFile::OpenNamedTemporary() {
 }
 
 void OutputFile::Write(std::string_view bytes) {
-    Finish();
     if (const int error = WriteAll(fd_, bytes)) Fail(error);
 }
 
-void OutputFile::WriteLater(std::string_view bytes) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    if (error_ != 0) Fail(error_);
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriteInBackground(); });
-    pending_ = bytes;
-    busy_ = true;
-    changed_.notify_all();
-}
-
-void OutputFile::Finish() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    if (error_ != 0) Fail(error_);
-}
-
-void OutputFile::WriteInBackground() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return busy_ || stopping_; });
-        if (!busy_) return;
-        const std::string_view bytes = pending_;
-        const int failed = error_;
-        lock.unlock();
-        const int error = failed == 0 ? WriteAll(fd_, bytes) : failed;
-        lock.lock();
-        error_ = error;
-        busy_ = false;
-        changed_.notify_all();
-    }
-}
-
-void OutputFile::StopWriter() {
-    if (!writer_.joinable()) return;
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !busy_; });
-        stopping_ = true;
-        changed_.notify_all();
-    }
-    writer_.join();
-}
-
 void OutputFile::Commit() {
-    Finish();
-    StopWriter();
     if (temp_.empty()) {
         CommitUnnamed();
     } else {

@@ -11,11 +11,8 @@
 
 #include <sys/stat.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "index/files/ByteSink.h"
 
@@ -70,8 +67,6 @@ private:
 };
 
 // Writes the file that target leads to: nothing changes until Commit() puts the whole content in place.
-// What WriteLater is given is written on a second thread, so that the kernel copies one block into the
-// file while the next is being made.
 class OutputFile final : public ByteSink {
 public:
     explicit OutputFile(std::string path);
@@ -82,15 +77,9 @@ public:
     const OutputTarget &Target() const { return target_; }
 
     void Write(std::string_view bytes) override;
-    void WriteLater(std::string_view bytes) override;
-    void Finish() override;
     void Commit();
 
 private:
-    // The thread that writes what WriteLater gives, one piece at a time.
-    void WriteInBackground();
-    void StopWriter();
-
     [[noreturn]] void Fail(int error) const;
     void OpenNamedTemporary();
     void CommitUnnamed();
@@ -102,14 +91,6 @@ private:
     int fd_ = -1;
     std::string temp_;   // empty while the content is in an unnamed file
     int leftover_ = -1;  // the named file's slot for removal on a fatal signal
-
-    std::thread writer_;  // started with the first WriteLater
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string_view pending_;  // given to the writer and not yet written
-    bool busy_ = false;         // pending_ is being written
-    bool stopping_ = false;
-    int error_ = 0;  // of the first write that failed; every later write and Finish fail with it
 };
 
 // Until the process ends, a signal from outside whose default ends the process (SIGINT, SIGTERM, SIGHUP,
