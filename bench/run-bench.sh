@@ -7,7 +7,7 @@
 #      each, 256 unless set) and on a far larger usual index (HUGE_MB, 1000 unless set; 0 skips it);
 #   3. bench_core's phases on the index.
 # With BASELINE=/path/to/an/older/hhk2html, every figure is also taken for that program in the same
-# run (the timed commands interleaved by hyperfine), so a change is measured before and after.
+# run (the timed commands taking turns), so a change is measured before and after.
 #
 #   bench/run-bench.sh [BUILD_DIR]     BUILD_DIR defaults to build-bench, configured in Release if needed
 #   SIZE_MB=10 SHAPE_MB=16 HUGE_MB=0 RUNS=3 CORE_RUNS=0 bench/run-bench.sh     a quick try
@@ -70,10 +70,20 @@ for i in "${!programs[@]}"; do
     --command-name "${label}hhk2html --format=html5 -o OUT INDEX" "$program --format=html5 -o $page $index"
   )
 done
-hyperfine --shell=none --warmup 2 --runs "$runs" --style basic --export-json "$work/times.json" "${commands[@]}"
+# The machine's speed drifts over a run, so the commands take turns: each round runs every command once
+# (hyperfine --runs 1), after one round of warming up, and each median is over the rounds.
+hyperfine --shell=none --runs 1 --style none "${commands[@]}" >/dev/null
+for ((round = 1; round <= runs; ++round)); do
+  hyperfine --shell=none --runs 1 --style none --export-json "$work/round-$round.json" "${commands[@]}" >/dev/null
+done
+jq -s '. as $rounds | {results: [range(0; $rounds[0].results | length) as $i
+  | ([$rounds[].results[$i].times[0]] | sort) as $t | ($t | length) as $n
+  | {command: $rounds[0].results[$i].command,
+     median: (if $n % 2 == 1 then $t[($n - 1) / 2] else ($t[$n / 2 - 1] + $t[$n / 2]) / 2 end)}]}' \
+  "$work"/round-*.json > "$work/times.json"
 echo
 
-echo "Times (median of $runs warm runs, ratio to wc -l on the same file)"
+echo "Times (median of $runs rounds, the commands taking turns; ratio to wc -l on the same file)"
 jq -r --argjson bytes "$bytes" '
   (.results[0].median) as $wc
   | .results[]
