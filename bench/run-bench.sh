@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark, in one run:
 #   1. times: hhk2html -o with each reader and --format=html5 on a generated classic-layout index
-#      (SIZE_MB, 100 unless set), against `wc -l` on it, with hyperfine (warm cache);
+#      (SIZE_MB, 100 unless set), against `wc -l` and `cp` on it, with hyperfine (warm cache);
 #   2. memory: peak resident memory (/usr/bin/time -v) of the classic page with each reader and of
 #      the web page on the inputs that once made memory or time grow (gen_index --shape, SHAPE_MB MiB
 #      each, 256 unless set) and on a far larger usual index (HUGE_MB, 1000 unless set; 0 skips it);
@@ -61,7 +61,8 @@ echo
 
 # 1. Times. --shell=none keeps the shell's start-up out of them. The default reader is the sitemap one;
 # --reader=exact is the window's.
-commands=(--command-name "wc -l INDEX" "wc -l $index")
+# `cp` is the floor for a program that reads the index and writes a page of about its size.
+commands=(--command-name "wc -l INDEX" "wc -l $index" --command-name "cp INDEX OUT" "cp $index $page")
 for i in "${!programs[@]}"; do
   program=${programs[$i]} label=${labels[$i]}
   commands+=(
@@ -93,6 +94,9 @@ jq -r --argjson bytes "$bytes" '
       (($bytes / .median / 1e6) | round | tostring) + " MB/s" ]
   | @tsv' "$work/times.json" | column -t -s $'\t'
 echo
+jq -r '(.results | map({(.command): .median}) | add) as $m
+  | "cp: \(($m["cp INDEX OUT"] / $m["wc -l INDEX"]) * 100 | round / 100) x wc -l, reading the index and writing as many bytes"' \
+  "$work/times.json"
 for label in "${labels[@]}"; do
   jq -r --arg who "$label" '
     def ratio(a; b): (a / b) * 100 | round / 100;
