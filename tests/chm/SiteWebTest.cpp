@@ -13,18 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *kHarness = R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>harness</title></head><body>
-<pre id="out"></pre>
-<script>
-const pages = PAGES;
-const out = [];
-(async () => {
-  for (const width of [1000, 400]) for (const page of pages) {
-    const frame = document.createElement('iframe');
-    frame.style.width = width + 'px'; frame.style.height = '800px'; frame.style.border = '0';
-    await new Promise(done => { frame.onload = done; frame.src = page; document.body.appendChild(frame); });
-    const d = frame.contentDocument;
+// What each page shows: its heading, whether it has links, whether it is wider than the screen, and
+// where the start page puts the contents.
+constexpr const char *kPerPage = R"(
     for (const book of d.querySelectorAll('details')) book.open = true;
     const links = d.querySelectorAll('a[href]').length;
     out.push('PAGE ' + width + ' ' + page + ' ' + (d.querySelector('h1') || {}).textContent + ' links ' + (links > 0));
@@ -34,13 +25,7 @@ const out = [];
       const m = main.getBoundingClientRect(), n = nav.getBoundingClientRect();
       out.push('START ' + width + ' ' + page + ' ' +
                (n.right <= m.left ? 'beside' : m.bottom <= n.top ? 'below' : 'overlapping'));
-    }
-    frame.remove();
-  }
-  document.getElementById('out').textContent = out.join('\n') + '\nEND\n';
-})();
-</script></body></html>
-)";
+    })";
 
 TEST(SiteWeb, StartContentsAndIndexReadInChromiumAt1000And400Pixels) {
     const std::string chromium = test::ChromiumPath();
@@ -50,14 +35,9 @@ TEST(SiteWeb, StartContentsAndIndexReadInChromiumAt1000And400Pixels) {
     const test::RunResult result =
         test::RunHhk2Html({"--site", site.string(), test::ChmFixture("harbour.chm")});
     ASSERT_EQ(result.status, 0) << result.err;
-    folder.Write("harness.html", [] {
-        std::string harness = kHarness;
-        harness.replace(harness.find("PAGES"), 5,
-                        "['site/start.html','site/contents.html','site/keywords-2.html']");
-        return harness;
-    }());
-    const std::string dom = test::DumpDom(chromium, folder / "harness.html", folder / "profile",
-                                          {"--allow-file-access-from-files --window-size=1200,900", 20000});
+    const std::string dom = test::ReadFramesInChromium(
+        chromium, folder.Path(),
+        {.pages = "['site/start.html','site/contents.html','site/keywords-2.html']", .perPage = kPerPage});
     ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << dom;
     EXPECT_EQ(dom.find("\nWIDE "), std::string::npos) << dom;
     for (const std::string line : {"PAGE 1000 site/start.html Harbour Guide links true",

@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorvel::test {
 
@@ -69,6 +71,50 @@ inline std::string UnescapeDom(std::string text) {
             text.replace(at, from.size(), to);
     }
     return text;
+}
+
+// Several pages read in one Chromium run, as a reader meets them: a harness page loads each page into
+// an iframe in turn, at each width, and runs perPage on it. perPage sees `page` (an entry of pages:
+// a path, or an object with `src`, `scriptsOff` to load it with scripts off, and whatever else the
+// test passes), `width`, `d` (the page's document) and `out` (the lines to report); it may await.
+struct FrameReading {
+    std::string pages{};                 // a JavaScript array
+    std::vector<int> widths{1000, 400};  // in CSS pixels
+    std::string prelude{};               // JavaScript that perPage relies on
+    std::string perPage{};               // JavaScript run on each loaded page
+    std::string windowSize = "1200,900";
+    int milliseconds = 20000;  // time for the whole reading
+};
+
+// The harness's DOM after the reading: the reported lines, then "END" on a line of its own unless
+// the reading ran out of time. folder receives the harness and a new profile.
+inline std::string ReadFramesInChromium(const std::string &chromium, const std::filesystem::path &folder,
+                                        const FrameReading &reading) {
+    std::string widths;
+    for (int width : reading.widths) {
+        if (!widths.empty()) widths += ',';
+        widths += std::to_string(width);
+    }
+    const std::filesystem::path harness = folder / "harness.html";
+    std::ofstream(harness, std::ios::binary)
+        << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>harness</title></head><body>\n"
+           "<pre id=\"out\"></pre>\n<script>\nconst pages = "
+        << reading.pages << ";\nconst out = [];\n"
+        << reading.prelude << "\n(async () => {\n  for (const width of [" << widths
+        << "]) for (const page of pages) {\n"
+           "    const frame = document.createElement('iframe');\n"
+           "    frame.style.width = width + 'px'; frame.style.height = '800px'; frame.style.border = '0';\n"
+           "    if (page.scriptsOff) frame.sandbox = 'allow-same-origin';\n"
+           "    await new Promise(done => { frame.onload = done; frame.src = page.src || page;"
+           " document.body.appendChild(frame); });\n"
+           "    const d = frame.contentDocument;\n"
+        << reading.perPage
+        << "\n    frame.remove();\n  }\n"
+           "  document.getElementById('out').textContent = out.join('\\n') + '\\nEND\\n';\n"
+           "})();\n</script></body></html>\n";
+    return DumpDom(
+        chromium, harness, folder / "profile",
+        {"--allow-file-access-from-files --window-size=" + reading.windowSize, reading.milliseconds});
 }
 
 }  // namespace quorvel::test

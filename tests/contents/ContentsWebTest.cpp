@@ -44,30 +44,13 @@ std::vector<WebCase> Cases(const test::TempFolder &folder) {
     };
 }
 
-// Loads each page in an iframe at each width, opens every book, and writes what a reader meets.
-constexpr const char *kHarness = R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>harness</title></head><body>
-<pre id="out"></pre>
-<script>
-const pages = PAGES;
-const out = [];
-(async () => {
-  for (const width of [1000, 400]) for (const page of pages) {
-    const frame = document.createElement('iframe');
-    frame.style.width = width + 'px'; frame.style.height = '800px'; frame.style.border = '0';
-    await new Promise(done => { frame.onload = done; frame.src = page; document.body.appendChild(frame); });
-    const d = frame.contentDocument;
+// Opens every book and writes the first entries a reader meets, and anything wider than the screen.
+constexpr const char *kPerPage = R"(
     for (const book of d.querySelectorAll('details')) book.open = true;
     const entries = [...d.querySelectorAll('.contents li')].slice(0, 6)
         .map(li => (li.querySelector(':scope > details > summary') || li).textContent.trim());
     out.push('PAGE ' + width + ' ' + page + ' ' + entries.join(' | '));
-    if (d.documentElement.scrollWidth > width) out.push('WIDE ' + page + ' ' + d.documentElement.scrollWidth);
-    frame.remove();
-  }
-  document.getElementById('out').textContent = out.join('\n') + '\nEND\n';
-})();
-</script></body></html>
-)";
+    if (d.documentElement.scrollWidth > width) out.push('WIDE ' + page + ' ' + d.documentElement.scrollWidth);)";
 
 TEST(ContentsWeb, PassesTidyAndReadsInChromiumAt1000And400Pixels) {
     if (!test::IsInstalled("/usr/bin/tidy")) return test::RequireOrSkip("tidy");
@@ -86,12 +69,8 @@ TEST(ContentsWeb, PassesTidyAndReadsInChromiumAt1000And400Pixels) {
             << c.name;
         list.append("'").append(page.filename().string()).append("',");
     }
-    const std::string_view harness = kHarness;
-    const std::size_t pagesAt = harness.find("PAGES");
-    folder.Write("harness.html", std::string(harness.substr(0, pagesAt)) + list + "]" +
-                                     std::string(harness.substr(pagesAt + 5)));
-    std::string dom = test::DumpDom(chromium, folder / "harness.html", folder / "profile",
-                                    {"--allow-file-access-from-files --window-size=1200,900", 20000});
+    std::string dom =
+        test::ReadFramesInChromium(chromium, folder.Path(), {.pages = list + "]", .perPage = kPerPage});
     for (std::size_t at; (at = dom.find("&amp;")) != std::string::npos;) dom.erase(at + 1, 4);
     ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << dom;
     EXPECT_EQ(dom.find("\nWIDE "), std::string::npos) << dom;

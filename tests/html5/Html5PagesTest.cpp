@@ -433,28 +433,13 @@ std::vector<PageCase> Cases() {
     return cases;
 }
 
-// Time the harness page gets to load every page in turn.
-constexpr int kHarnessMilliseconds = 20000;
-
-// Loads each page in a 400 px iframe and writes, line by line, what a reader meets in it: keywords,
-// headings and links; in-page links that lead nowhere, letters that lead elsewhere than a heading,
-// empty or alike links under one keyword, anything wider than the screen; and, where a case asks,
-// what the filter leaves shown, whether its box shows, whether a slipped-in script ran.
-constexpr const char *kHarness = R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>harness</title></head><body>
-<pre id="out"></pre>
-<script>
-const pages = PAGES;
-const out = [];
+// What a reader meets on each page, line by line: keywords, headings and links; in-page links that lead
+// nowhere, letters that lead elsewhere than a heading, empty or alike links under one keyword, anything
+// wider than the screen; and, where a case asks, what the filter leaves shown, whether its box shows,
+// whether a slipped-in script ran.
 // A list the filter emptied keeps its boxes under content-visibility: hidden; it is not shown.
-const shown = e => e.checkVisibility() && e.getClientRects().length > 0;
-(async () => {
-  for (const page of pages) {
-    const frame = document.createElement('iframe');
-    frame.style.width = '400px'; frame.style.height = '800px'; frame.style.border = '0';
-    if (page.scriptsOff) frame.sandbox = 'allow-same-origin';
-    await new Promise(done => { frame.onload = done; frame.src = page.src; document.body.appendChild(frame); });
-    const d = frame.contentDocument;
+constexpr const char *kPrelude = "const shown = e => e.checkVisibility() && e.getClientRects().length > 0;";
+constexpr const char *kPerPage = R"(
     out.push('PAGE ' + page.src);
     out.push('TITLE ' + d.title);
     out.push('LANG ' + d.documentElement.lang);
@@ -484,17 +469,11 @@ const shown = e => e.checkVisibility() && e.getClientRects().length > 0;
       for (const k of d.querySelectorAll('li[id] > .k')) if (shown(k)) out.push('F ' + k.textContent);
     }
     out.push('INJECTED ' + (d.documentElement.dataset.injected || 'no'));
-    const width = d.documentElement.clientWidth;
-    out.push('WIDTH ' + width);
-    if (d.documentElement.scrollWidth > width) out.push('WIDE page ' + d.documentElement.scrollWidth);
+    const shownWidth = d.documentElement.clientWidth;
+    out.push('WIDTH ' + shownWidth);
+    if (d.documentElement.scrollWidth > shownWidth) out.push('WIDE page ' + d.documentElement.scrollWidth);
     for (const e of d.body.querySelectorAll('*'))
-      if (e.getBoundingClientRect().right > width + 0.5) out.push('WIDE ' + e.tagName + ' ' + e.textContent.slice(0, 30));
-    frame.remove();
-  }
-  document.getElementById('out').textContent = out.join('\n') + '\nEND\n';
-})();
-</script></body></html>
-)";
+      if (e.getBoundingClientRect().right > shownWidth + 0.5) out.push('WIDE ' + e.tagName + ' ' + e.textContent.slice(0, 30));)";
 
 class Html5Pages : public testing::Test {
 protected:
@@ -550,13 +529,9 @@ TEST_F(Html5Pages, ReadAsDecodedTextWithWorkingLinksAndFitA400PixelScreen) {
                 "',scriptsOff:" + (cases[i].scriptsOff ? "true" : "false") + "},";
     }
     list += "]";
-    std::string harness = kHarness;
-    harness.replace(harness.find("PAGES"), 5, list);
-    folder_.Write("harness.html", harness);
-
-    const std::string dom = test::UnescapeDom(
-        test::DumpDom(chromium, folder_ / "harness.html", folder_ / "profile",
-                      {"--allow-file-access-from-files --window-size=400,800", kHarnessMilliseconds}));
+    const std::string dom = test::UnescapeDom(test::ReadFramesInChromium(
+        chromium, folder_.Path(),
+        {.pages = list, .widths = {400}, .prelude = kPrelude, .perPage = kPerPage, .windowSize = "400,800"}));
     ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << "the harness did not finish:\n" << dom;
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
