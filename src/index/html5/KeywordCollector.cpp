@@ -41,13 +41,11 @@ KeywordCollector::~KeywordCollector() {
 }
 
 void KeywordCollector::Stop() {
-    {
-        const std::lock_guard lock(mutex_);
-        done_ = true;
-        full_.clear();  // what is left is not wanted any more: the reading failed
-    }
-    changed_.notify_all();
-    if (keyer_.joinable()) keyer_.join();
+    if (!keyer_.joinable()) return;
+    // The reading failed: the batches not keyed yet are not wanted any more.
+    pipe_.Stop();
+    pipe_.Close();
+    keyer_.join();
 }
 
 // An entry in a batch: whether it continues the last keyword, its level, and its record without level
@@ -106,55 +104,28 @@ std::string_view KeywordCollector::Target(std::string_view target, const LongVal
 }
 
 void KeywordCollector::Send() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return inFlight_ < kBatchesInFlight || error_; });
-    if (error_) std::rethrow_exception(error_);
-    full_.push_back(std::move(batch_));
-    ++inFlight_;
-    batch_.clear();
-    if (!empty_.empty()) {
-        batch_ = std::move(empty_.back());
-        empty_.pop_back();
+    try {
+        pipe_.Send(batch_);
+    } catch (const BatchPipe::Stopped &) {
+        keyer_.join();
+        std::rethrow_exception(error_);
     }
-    lock.unlock();
-    changed_.notify_all();
 }
 
 void KeywordCollector::Finish() {
     if (!batch_.empty()) Send();
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return inFlight_ == 0 || error_; });
-    }
-    Stop();
+    pipe_.Close();
+    keyer_.join();
     if (error_) std::rethrow_exception(error_);
 }
 
 void KeywordCollector::KeyBatches() {
-    for (;;) {
-        std::string batch;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !full_.empty() || done_; });
-            if (full_.empty()) return;
-            batch = std::move(full_.front());
-            full_.pop_front();
-        }
-        try {
-            KeyBatch(batch);
-        } catch (...) {
-            const std::lock_guard lock(mutex_);
-            error_ = std::current_exception();
-            changed_.notify_all();
-            return;
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            --inFlight_;
-            batch.clear();
-            empty_.push_back(std::move(batch));
-        }
-        changed_.notify_all();
+    std::string batch;
+    try {
+        while (pipe_.Receive(batch)) KeyBatch(batch);
+    } catch (...) {
+        error_ = std::current_exception();
+        pipe_.Stop();
     }
 }
 

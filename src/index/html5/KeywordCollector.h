@@ -5,22 +5,20 @@
 //
 // The work is split in two, so that a second core shares it: the reading thread decodes each entry
 // into a record, and a keying thread takes the records in batches, gives each its collation key and
-// letter group, and adds it to the sorted records. Batches in flight take at most kBatchBytes each,
-// kBatchesInFlight of them.
+// letter group, and adds it to the sorted records. Batches take about kBatchBytes each: at most
+// kBatchesInFlight wait between the threads, and one is being keyed.
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "index/html5/BatchPipe.h"
 #include "index/html5/Collation.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/KeywordRecords.h"
@@ -73,13 +71,8 @@ private:
     std::string batch_;
     std::uint64_t records_ = 0;
 
-    // Between the two.
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> full_;
-    std::vector<std::string> empty_;  // batches to reuse
-    std::size_t inFlight_ = 0;
-    bool done_ = false;
+    // Between the two: the keying thread's failure is read once it has ended.
+    BatchPipe pipe_{kBatchesInFlight, kBatchBytes};
     std::exception_ptr error_;
     std::thread keyer_;
 
