@@ -142,13 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"keywords.html: <a href=\"Tasks/Backup.htm\">Making a backup</a>",
                   "keywords.html: <a href=\"tasks/restore.htm\">Restoring</a>"},
                  {}},
+        // Its topic table has no titles: the start page names the first topic as the contents do.
         SiteCase{"contents_only_in_code_page_932",
                  [] { return test::ReadBytes(test::ChmFixture("primer.chm")); },
                  "index.html",
                  {"contents.html"},
                  {"keywords.html"},
                  {"contents.html: \xE3\x81\xAF\xE3\x81\x98\xE3\x82\x81\xE3\x81\xAB",
-                  "index.html: <html lang=\"ja\">"},
+                  "index.html: <html lang=\"ja\">",
+                  "index.html: <p class=\"open\"><a "
+                  "href=\"intro.htm\">\xE3\x81\xAF\xE3\x81\x98\xE3\x82\x81\xE3\x81\xAB</a>"},
                  {"hhk2html: BOOK: holds no keyword index; the site has no index page"}},
         SiteCase{"binary_index_without_hhk",
                  [] { return test::Repacked("lexicon.chm", "/lexicon.hhk"); },

@@ -19,6 +19,7 @@
 #include "index/chm/TopicTable.h"
 #include "index/contents/ContentsPage.h"
 #include "index/html5/TextDecoding.h"
+#include "index/sitemap/SitemapReader.h"
 #include "index/text/Ascii.h"
 #include "index/text/HtmlEscape.h"
 
@@ -86,6 +87,28 @@ std::optional<std::pair<std::string, std::string>> SplitTarget(std::string_view 
         return std::nullopt;
     return std::pair(std::move(path), std::move(rest));
 }
+
+// The name the contents give a topic: that of the first entry leading to it, fragment and all.
+class ContentsName final : public SitemapEntrySink {
+public:
+    ContentsName(const CompiledHelp &help, const CompiledHelpEntry &topic, std::string_view rest)
+        : help_(help), topic_(topic), rest_(rest) {}
+    void OnEntry(const SitemapEntry &entry) override {
+        if (name || entry.continued) return;
+        std::optional<std::string_view> target = entry.target;
+        if (!target && !entry.topics.empty()) target = entry.topics.front().target;
+        if (!target || entry.keyword.empty()) return;
+        const std::optional<std::pair<std::string, std::string>> split = SplitTarget(*target);
+        if (split && split->second == rest_ && help_.Find(split->first) == &topic_)
+            name = std::string(entry.keyword);
+    }
+    std::optional<std::string> name;
+
+private:
+    const CompiledHelp &help_;
+    const CompiledHelpEntry &topic_;
+    std::string_view rest_;
+};
 
 }  // namespace
 
@@ -358,6 +381,12 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
         if (const CompiledHelpEntry *entry = split ? help.Find(split->first) : nullptr) {
             start.first = std::string(WithoutSlash(entry->name)) + split->second;
             start.second = TopicTable::Read(help).TitleOf(entry->name);
+            if (start.second.empty() && contents) {
+                // Many helps leave the topic table's titles empty; the contents name their topics.
+                ContentsName given(help, *entry, split->second);
+                SitemapReader(given).Read(*contents);
+                if (given.name) start.second = std::move(*given.name);
+            }
         }
     }
     {
