@@ -254,11 +254,16 @@ void PutValueText(IndexWriter &out, std::uint64_t bytes, bool lineEnds) {
             0, static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), bytes - put))));
 }
 
-void OneValue(IndexWriter &out, std::uint64_t bytes, bool lineEnds, bool closed) {
+// One value of the parameter named param (a keyword's Name, or a See Also or Merge after a keyword).
+void OneValue(IndexWriter &out, std::uint64_t bytes, bool lineEnds, bool closed, std::string_view param) {
     out.Put(kHeader);
     // The exact reader passes over the first records after the header; the value comes after them.
     for (int i = 0; i < 3; ++i) out.Keyword();
-    out.Put("\t<LI> <OBJECT type=\"text/sitemap\">\r\n\t\t<param name=\"Name\" value=\"");
+    out.Put("\t<LI> <OBJECT type=\"text/sitemap\">\r\n");
+    if (param != "Name") out.Put("\t\t<param name=\"Name\" value=\"one value\">\r\n");
+    out.Put("\t\t<param name=\"");
+    out.Put(param);
+    out.Put("\" value=\"");
     PutValueText(out, bytes, lineEnds);
     if (!closed) return;
     out.Put("\">\r\n\t\t<param name=\"Local\" value=\"a.htm\">\r\n\t\t</OBJECT>\r\n");
@@ -294,9 +299,11 @@ struct Shape {
     std::string_view name;
     std::string_view what;
 };
-constexpr std::array<Shape, 7> kShapes = {{
+constexpr std::array<Shape, 9> kShapes = {{
     {"index", "the usual index (the default)"},
     {"value", "one Name value of BYTES bytes on lines of 59 bytes"},
+    {"see-also-value", "one See Also value of BYTES bytes on lines of 59 bytes"},
+    {"merge-value", "one Merge value of BYTES bytes on lines of 59 bytes"},
     {"open-quote", "one Name value of BYTES bytes whose quote never closes"},
     {"line", "one line of BYTES bytes: a Name value with no line end"},
     {"see-also", "BYTES bytes of keywords of ~260 bytes, each with a See Also"},
@@ -333,7 +340,11 @@ int main(int argc, char **argv) {
     if (shape == "index") {
         UsualIndex(out, bytes, "");
     } else if (shape == "value" || shape == "open-quote" || shape == "line") {
-        OneValue(out, bytes, shape != "line", shape != "open-quote");
+        OneValue(out, bytes, shape != "line", shape != "open-quote", "Name");
+    } else if (shape == "see-also-value") {
+        OneValue(out, bytes, true, true, "See Also");
+    } else if (shape == "merge-value") {
+        OneValue(out, bytes, true, true, "Merge");
     } else if (shape == "see-also") {
         SeeAlso(out, bytes);
     } else if (shape == "comment") {

@@ -256,6 +256,7 @@ TEST(LongValues, PageIsTheSameFromTheScratchFile) {
         "<OBJECT type=\"text/sitemap\">" + local + part + "\">" + name + part + "\">" + local + "a\">" +
             local + part + "\">" + name + "b\">" + local + part + "\">" + name + part + "\"></OBJECT>\n",
         Object("k", local + "a.htm\">" + name + "open " + filler),
+        Object("k", local + "a.htm\">" + "<param name=\"Merge\" value=\"" + filler + "\">"),
         Object("k", "<param name=\"Keyword\" value=\"" + filler + "\">" +
                         "<param name=\"Keyword\" value=\"\t" + filler + "\">"),
     };

@@ -222,6 +222,9 @@ void SitemapReader::AddParam(const SitemapTag &tag) {
     } else if (kind != ParamKind::SeeAlso && kind != ParamKind::Merge) {
         param.value.clear();
         param.held = HoldValue(*tag.longValue, kind == ParamKind::Local);
+    } else if (kind == ParamKind::Merge) {
+        // A Merge value only ever reaches a message, which shows its start.
+        AssignValue(param.value, StartOf(*tag.longValue), false);
     } else {
         std::string whole(static_cast<std::size_t>(tag.longValue->Size()), '\0');
         tag.longValue->Read(0, whole.data(), whole.size());
