@@ -180,6 +180,12 @@ TEST(Html5Page, ValuesLongerThanTheBudgetGiveTheSameBytesAsHeldWhole) {
          {}},
         {"UTF-8 without a space", Listed(ObjectWith(unspaced, unspaced, "t.htm")), {}},
         {"long target", Listed(ObjectWith("k", "t", Repeated("dir/", 5000) + "t.htm")), {}},
+        {"long See Also names, one of them the keyword's own",
+         Listed(ObjectWith("k", "t", "t.htm") +
+                "<LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + other +
+                "\"><param name=\"See Also\" value=\"" + blanks + "\"><param name=\"See Also\" value=\"" +
+                other + "\"><param name=\"See Also\" value=\"k\"></OBJECT>\n"),
+         {}},
         {"Shift-JIS", Listed(ObjectWith(Repeated("\x93\xfa\x96\x7b\x8c\xea \x83\x5c ", 20000), "t", "t.htm")),
          "shift_jis"},
         {"Shift-JIS guessed from the long text",

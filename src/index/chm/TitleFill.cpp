@@ -54,7 +54,7 @@ public:
             else
                 text_.Topic(topic.title, target);
         }
-        for (const std::string_view other : entry.seeAlso) text_.SeeAlso(other);
+        for (const SitemapSeeAlso &other : entry.seeAlso) text_.SeeAlso(other.name);
         if (text_.Size() >= kPieceBytes) write_(text_.Take());
     }
     void Finish() {

@@ -83,7 +83,10 @@ bool FirstReading::ReadBytesOnly(const IndexSource &source, bool encodingGiven) 
 void FirstReading::OnEntry(const SitemapEntry &entry) {
     Guess(entry.keyword, entry.longKeyword);
     for (const SitemapTopic &topic : entry.topics) Guess(topic.title, topic.longTitle);
-    for (const std::string_view name : entry.seeAlso) seeAlso.Add(name, {});
+    for (const SitemapSeeAlso &name : entry.seeAlso) {
+        // A name too long to hold leads nowhere, as no keyword that long is given an id to lead to.
+        if (!name.longName) seeAlso.Add(name.name, {});
+    }
 }
 
 void FirstReading::Guess(std::string_view text, const LongValue *longText) {

@@ -79,8 +79,12 @@ void KeywordCollector::OnEntry(const SitemapEntry &entry) {
     }
     record_.seeAlso.resize(entry.seeAlso.size());
     for (std::size_t i = 0; i < entry.seeAlso.size(); ++i) {
+        const SitemapSeeAlso &name = entry.seeAlso[i];
         record_.seeAlso[i].clear();
-        AppendCollapsedBlanks(decoder_.Decode(entry.seeAlso[i]), record_.seeAlso[i]);
+        if (name.longName)
+            longTexts_.AppendCollapsed(*name.longName, decoder_, record_.seeAlso[i]);
+        else
+            AppendCollapsedBlanks(decoder_.Decode(name.name), record_.seeAlso[i]);
     }
 
     batch_ += static_cast<char>(entry.continued ? 1 : 0);

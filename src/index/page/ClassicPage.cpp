@@ -84,7 +84,7 @@ void EmitTopicLine(PageLineSink &out, std::size_t level, PageValue title, std::o
     }
 }
 
-void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, std::string_view keyword, std::string_view id) {
+void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, PageValue keyword, std::string_view id) {
     if (!id.empty()) {
         out.Line({R"(<p align="left">)", TopicIndent(level), R"( See also: <a href="#)", id, R"(">)",
                   AsText(keyword), "</a></p>"});

@@ -28,6 +28,6 @@ void EmitKeywordLine(PageLineSink &out, std::size_t level, PageValue keyword,
 // A topic without a target is shown as its bare title.
 void EmitTopicLine(PageLineSink &out, std::size_t level, PageValue title, std::optional<PageValue> target);
 // A cross-reference, at the indentation of a topic: a link to the heading with id, plain text without.
-void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, std::string_view keyword, std::string_view id);
+void EmitSeeAlsoLine(PageLineSink &out, std::size_t level, PageValue keyword, std::string_view id);
 
 }  // namespace quorvel

@@ -241,8 +241,9 @@ public:
         if (!entry.continued) {
             Meet(entry.longKeyword ? entry.longKeywordFingerprint : FingerprintOf(entry.keyword), 0);
         }
-        for (std::string_view keyword : entry.seeAlso) {
-            const NameFingerprint name = FingerprintOf(keyword);
+        for (const SitemapSeeAlso &seeAlso : entry.seeAlso) {
+            const NameFingerprint name =
+                seeAlso.longName ? seeAlso.longFingerprint : FingerprintOf(seeAlso.name);
             Meet(name, Met::kName);
             if (overflow_) continue;
             names_.Add(name, 0);
@@ -430,9 +431,10 @@ std::uint32_t SeeAlsoAnchors::ForHeading(const SitemapEntry &entry) {
     return number;
 }
 
-std::uint32_t SeeAlsoAnchors::ForName(std::string_view keyword) {
+std::uint32_t SeeAlsoAnchors::ForName(const SitemapSeeAlso &name) {
     if (count_ == 0) return 0;
-    return answers_ ? answers_->Next() : Find(keyword);
+    if (answers_) return answers_->Next();
+    return name.longName ? FindFingerprint(name.longFingerprint) : Find(name.name);
 }
 
 void SeeAlsoAnchors::AddFingerprint(const NameFingerprint &keyword) {
@@ -486,8 +488,10 @@ void SitemapPageWriter::OnEntry(const SitemapEntry &entry) {
         EmitTopicLine(out_, entry.level, ValueOf(topic.title, topic.longTitle),
                       TargetOf(topic.target, topic.longTarget));
     }
-    for (std::string_view keyword : entry.seeAlso)
-        EmitSeeAlsoLine(out_, entry.level, keyword, AnchorId(anchors_.ForName(keyword)).View());
+    for (const SitemapSeeAlso &name : entry.seeAlso) {
+        EmitSeeAlsoLine(out_, entry.level, ValueOf(name.name, name.longName),
+                        AnchorId(anchors_.ForName(name)).View());
+    }
 }
 
 CrossReferenceScan FindSeeAlsoAnchors(const IndexSource &source, std::size_t valueBudget,

@@ -67,7 +67,7 @@ public:
     // in: the N of the id of the keyword line entry gives (only the first heading of a name has it),
     // and of the See Also line naming keyword; 0 for none.
     std::uint32_t ForHeading(const SitemapEntry &entry);
-    std::uint32_t ForName(std::string_view keyword);
+    std::uint32_t ForName(const SitemapSeeAlso &name);
 
     // Gives ids k1, k2, ... in the order the keywords are added; adding one again changes nothing.
     void Add(std::string_view keyword) { AddFingerprint(FingerprintOf(keyword)); }

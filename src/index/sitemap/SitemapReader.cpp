@@ -219,16 +219,12 @@ void SitemapReader::AddParam(const SitemapTag &tag) {
     param.held.reset();
     if (!tag.longValue) {
         AssignValue(param.value, tag.value.value_or(""), kind == ParamKind::Local);
-    } else if (kind != ParamKind::SeeAlso && kind != ParamKind::Merge) {
-        param.value.clear();
-        param.held = HoldValue(*tag.longValue, kind == ParamKind::Local);
     } else if (kind == ParamKind::Merge) {
         // A Merge value only ever reaches a message, which shows its start.
         AssignValue(param.value, StartOf(*tag.longValue), false);
     } else {
-        std::string whole(static_cast<std::size_t>(tag.longValue->Size()), '\0');
-        tag.longValue->Read(0, whole.data(), whole.size());
-        AssignValue(param.value, whole, false);
+        param.value.clear();
+        param.held = HoldValue(*tag.longValue, kind == ParamKind::Local);
     }
     param.line = tag.line;
     paramBytes_ += param.Size();
@@ -337,7 +333,9 @@ SitemapReader::Pairing SitemapReader::PairNamesWithLinks(std::span<const Param> 
                          param.held ? StartOf(param.held->value) : param.value, "\" passed over");
                 break;
             case ParamKind::SeeAlso:
-                seeAlso_.push_back(param.value);
+                seeAlso_.push_back(param.held
+                                       ? SitemapSeeAlso{{}, &param.held->value, param.held->fingerprint}
+                                       : SitemapSeeAlso{param.value, nullptr, {}});
                 break;
             case ParamKind::Merge:
                 pairing.merged = true;
@@ -411,14 +409,16 @@ SitemapEntry SitemapReader::ComposeEntry(bool last) {
             topics_.push_back(topic(textFor(link), &link));
     }
     // Generators write a keyword that refers to itself for a term with no page of its own.
-    if (entry.longKeyword) {
-        std::erase_if(seeAlso_, [&entry](std::string_view name) {
-            return name.size() == entry.longKeyword->Size() &&
-                   FingerprintOf(name) == entry.longKeywordFingerprint;
-        });
-    } else {
-        std::erase(seeAlso_, entry.keyword);
-    }
+    std::erase_if(seeAlso_, [&entry](const SitemapSeeAlso &name) {
+        if (!entry.longKeyword && !name.longName) return name.name == entry.keyword;
+        // A text put aside is known by its size and fingerprint.
+        const std::uint64_t size = name.longName ? name.longName->Size() : name.name.size();
+        const std::uint64_t keywordSize =
+            entry.longKeyword ? entry.longKeyword->Size() : entry.keyword.size();
+        return size == keywordSize &&
+               (name.longName ? name.longFingerprint : FingerprintOf(name.name)) ==
+                   (entry.longKeyword ? entry.longKeywordFingerprint : FingerprintOf(entry.keyword));
+    });
     entry.topics = topics_;
     entry.seeAlso = seeAlso_;
     return entry;

@@ -44,12 +44,18 @@ struct SitemapTopic {
     const LongValue *longTarget = nullptr;
 };
 
+struct SitemapSeeAlso {
+    std::string_view name;
+    const LongValue *longName = nullptr;  // in place of name
+    NameFingerprint longFingerprint;      // of longName
+};
+
 struct SitemapEntry {
     std::size_t level = 1;  // 1 is the top level; never deeper than kDeepestLevel
     std::string_view keyword;
     std::optional<std::string_view> target;  // the keyword's own page
     std::span<const SitemapTopic> topics;
-    std::span<const std::string_view> seeAlso;  // other keywords; a keyword naming itself is left out
+    std::span<const SitemapSeeAlso> seeAlso;  // other keywords; a keyword naming itself is left out
     bool continued = false;  // a further part of a large object: its keyword line has been given
     const LongValue *longKeyword = nullptr;
     NameFingerprint longKeywordFingerprint;  // of longKeyword
@@ -79,9 +85,9 @@ public:
     // taken as it stands. Returns the recoveries made, with their lines.
     std::vector<UnclosedAt> Read(const IndexSource &source, std::vector<UnclosedAt> known = {});
 
-    // Names, keywords and Locals longer than the budget are then given as long values in the entries,
-    // put aside in a scratch file, so that no value is held whole however long. See Also and Merge
-    // values are still held, as they are compared.
+    // Names, keywords, Locals and See Also names longer than the budget are then given as long values
+    // in the entries, put aside in a scratch file with their fingerprints, so that no value is held
+    // whole however long; of a Merge value only the start its message shows is kept.
     void StreamLongValues() {
         streamValues_ = true;
         tokenizer_.StreamLongValues();
@@ -186,7 +192,7 @@ private:
     std::vector<Named> names_;
     std::vector<PageValue> links_;
     std::vector<SitemapTopic> topics_;
-    std::vector<std::string_view> seeAlso_;
+    std::vector<SitemapSeeAlso> seeAlso_;
 };
 
 }  // namespace quorvel
