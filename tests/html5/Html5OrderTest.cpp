@@ -204,7 +204,7 @@ TEST(Html5Page, ValuesLongerThanTheBudgetGiveTheSameBytesAsHeldWhole) {
         });
         Html5Options options;
         options.indexPath = "long.hhk";
-        options.encoding = c.encoding;
+        if (c.encoding) options.encoding.emplace(*c.encoding);
         StringSink whole;
         ConvertSitemapHtml5(source, options, whole);
         options.valueBudget = 64;
