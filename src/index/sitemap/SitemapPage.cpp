@@ -239,11 +239,10 @@ public:
 
     void OnEntry(const SitemapEntry &entry) override {
         if (!entry.continued) {
-            Meet(entry.longKeyword ? entry.longKeywordFingerprint : FingerprintOf(entry.keyword), 0);
+            Meet(entry.KeywordFingerprint(), 0);
         }
         for (const SitemapSeeAlso &seeAlso : entry.seeAlso) {
-            const NameFingerprint name =
-                seeAlso.longName ? seeAlso.longFingerprint : FingerprintOf(seeAlso.name);
+            const NameFingerprint name = seeAlso.Fingerprint();
             Meet(name, Met::kName);
             if (overflow_) continue;
             names_.Add(name, 0);
@@ -422,8 +421,7 @@ std::uint32_t SeeAlsoAnchors::ForHeading(const SitemapEntry &entry) {
     if (count_ == 0) return 0;
     // Worked out past the budget, only the first heading has the id.
     if (answers_) return answers_->Next();
-    const std::uint32_t number =
-        entry.longKeyword ? FindFingerprint(entry.longKeywordFingerprint) : Find(entry.keyword);
+    const std::uint32_t number = FindFingerprint(entry.KeywordFingerprint());
     if (number == 0) return 0;
     if (placed_.size() <= number) placed_.resize(count_ + 1);
     if (placed_[number]) return 0;
@@ -434,7 +432,7 @@ std::uint32_t SeeAlsoAnchors::ForHeading(const SitemapEntry &entry) {
 std::uint32_t SeeAlsoAnchors::ForName(const SitemapSeeAlso &name) {
     if (count_ == 0) return 0;
     if (answers_) return answers_->Next();
-    return name.longName ? FindFingerprint(name.longFingerprint) : Find(name.name);
+    return FindFingerprint(name.Fingerprint());
 }
 
 void SeeAlsoAnchors::AddFingerprint(const NameFingerprint &keyword) {

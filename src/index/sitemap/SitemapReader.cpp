@@ -412,12 +412,7 @@ SitemapEntry SitemapReader::ComposeEntry(bool last) {
     std::erase_if(seeAlso_, [&entry](const SitemapSeeAlso &name) {
         if (!entry.longKeyword && !name.longName) return name.name == entry.keyword;
         // A text put aside is known by its size and fingerprint.
-        const std::uint64_t size = name.longName ? name.longName->Size() : name.name.size();
-        const std::uint64_t keywordSize =
-            entry.longKeyword ? entry.longKeyword->Size() : entry.keyword.size();
-        return size == keywordSize &&
-               (name.longName ? name.longFingerprint : FingerprintOf(name.name)) ==
-                   (entry.longKeyword ? entry.longKeywordFingerprint : FingerprintOf(entry.keyword));
+        return name.Size() == entry.KeywordSize() && name.Fingerprint() == entry.KeywordFingerprint();
     });
     entry.topics = topics_;
     entry.seeAlso = seeAlso_;

@@ -48,6 +48,9 @@ struct SitemapSeeAlso {
     std::string_view name;
     const LongValue *longName = nullptr;  // in place of name
     NameFingerprint longFingerprint;      // of longName
+
+    std::uint64_t Size() const { return longName ? longName->Size() : name.size(); }
+    NameFingerprint Fingerprint() const { return longName ? longFingerprint : FingerprintOf(name); }
 };
 
 struct SitemapEntry {
@@ -60,6 +63,11 @@ struct SitemapEntry {
     const LongValue *longKeyword = nullptr;
     NameFingerprint longKeywordFingerprint;  // of longKeyword
     const LongValue *longTarget = nullptr;
+
+    std::uint64_t KeywordSize() const { return longKeyword ? longKeyword->Size() : keyword.size(); }
+    NameFingerprint KeywordFingerprint() const {
+        return longKeyword ? longKeywordFingerprint : FingerprintOf(keyword);
+    }
 };
 
 class SitemapEntrySink {
