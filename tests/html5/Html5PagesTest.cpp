@@ -208,6 +208,16 @@ std::vector<PageCase> Cases() {
          {"Starting -> start.htm", "Stopping -> stop.htm", "Attaching -> attach.htm", "breakpoints -> (none)",
           "t -> b.htm"},
          ""});
+    // A keyword repeated with a page of its own on each copy keeps every page, named by its page.
+    cases.push_back({"repeated keyword with a page on each copy",
+                     Index(Object({{"Name", "debugger"}, {"Local", "c.html"}}) +
+                           Object({{"Name", "debugger"}, {"Local", "a.html"}}) +
+                           Object({{"Name", "debugger"}, {"Local", "b.html#run"}})),
+                     {},
+                     "text read as UTF-8",
+                     {"debugger"},
+                     {"c -> c.html", "a -> a.html", "b -> b.html#run"},
+                     ""});
     // Case variants and accents as each language sorts them, under its letter headings.
     const std::vector<std::string> latin = {"zebra",
                                             "Apple",

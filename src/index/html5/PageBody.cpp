@@ -98,9 +98,33 @@ private:
     static constexpr std::size_t kMostListed = 10000;
 
     void Merge() {
-        if (!keyword_.target && incoming_.target) keyword_.target = std::move(incoming_.target);
+        AddOwnTarget();
         AddTopics(incoming_.topics);
         AddSeeAlso(incoming_.seeAlso);
+    }
+
+    // Copies of a keyword that each carry a page of their own (how many tools write a keyword found on
+    // several pages) keep every page: a second distinct page makes the keyword's pages its topics.
+    void AddOwnTarget() {
+        if (!incoming_.target) return;
+        if (!keyword_.target) {
+            keyword_.target = std::move(incoming_.target);
+            return;
+        }
+        if (Fingerprint(*incoming_.target) == Fingerprint(*keyword_.target)) return;
+        KeywordTopic topic{{}, std::move(incoming_.target)};
+        if (!SeenBefore(topic)) keyword_.topics.push_back(std::move(topic));
+        severalOwnPages_ = true;
+    }
+
+    // A keyword with several pages of its own is no link itself: its first page leads its topics, among
+    // which the pages its copies brought came in the index's order.
+    void ListOwnPages() {
+        if (!severalOwnPages_) return;
+        severalOwnPages_ = false;
+        KeywordTopic first{{}, std::move(keyword_.target)};
+        keyword_.target.reset();
+        if (!SeenBefore(first)) keyword_.topics.insert(keyword_.topics.begin(), std::move(first));
     }
 
     // Whether a topic's target was met before under the keyword (a topic with none, by its name). By
@@ -151,6 +175,7 @@ private:
     }
 
     void SendKeyword() {
+        ListOwnPages();
         const KeywordRecord &k = keyword_;
         const std::string *href = Href(k.target, keywordHref_);
         std::size_t firstTopic = 0;
@@ -218,6 +243,7 @@ private:
     std::vector<std::string> localOnly_;
     std::size_t localOnlyCount_ = 0;
     SmallFingerprintSet seenTargets_;
+    bool severalOwnPages_ = false;  // the keyword's copies brought pages of their own besides its first
     std::unordered_set<std::string> seenSeeAlso_;
     // The topics of the keyword being sent and their labels, their room kept for the next.
     std::vector<TopicToLabel> toLabel_;
