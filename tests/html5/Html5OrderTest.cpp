@@ -13,6 +13,7 @@
 
 #include "RunHhk2Html.h"
 #include "TempFolder.h"
+#include "index/Convert.h"
 #include "index/files/ByteSink.h"
 #include "index/html5/Collation.h"
 #include "index/html5/Html5Page.h"
@@ -228,6 +229,38 @@ TEST(Collation, SortKeysCompareAsTheLanguageSortsAndNestUnderTheirParent) {
     EXPECT_LT(key({"apple", "zzz"}), key({"apple pie"}));
     EXPECT_NE(key({"apple"}), key({"Apple"}));
     EXPECT_EQ(key({"e\xCC\x81"}), key({"\xC3\xA9"}));  // canonically equivalent: one keyword
+}
+
+// The keywords of a web page in its order, each with the letter heading it stands under.
+std::vector<std::string> KeywordsUnderHeadings(const std::string &page) {
+    std::vector<std::string> shown;
+    for (std::size_t at = page.find("<h2 id="); at != std::string::npos;) {
+        const std::size_t heading = page.find('>', at) + 1;
+        const std::size_t next = page.find("<h2 id=", heading);
+        const std::string label = page.substr(heading, page.find('<', heading) - heading);
+        for (std::size_t k = page.find("class=\"k\"", heading); k < next;
+             k = page.find("class=\"k\"", k + 1)) {
+            const std::size_t text = page.find('>', k) + 1;
+            shown.push_back(label + " " + page.substr(text, page.find('<', text) - text));
+        }
+        at = next;
+    }
+    return shown;
+}
+
+TEST(Collation, ABareNameComesBeforeItsLongerRelativesAndPunctuationLedNamesStayUnderSymbols) {
+    std::string index = "<UL>\r\n";
+    for (const char *keyword : {"print_function", "add_all", "addition", "print()", "_init", "add()",
+                                "add_argument", "#define", "Add", "print", "add all"})
+        index += std::string("<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"") + keyword +
+                 "\"><param name=\"Local\" value=\"p.htm\"></OBJECT>\r\n";
+    ConvertOptions options;
+    options.format = PageFormat::Html5;
+    const std::string page = ConvertBytes(options, index + "</UL>\r\n");
+    EXPECT_EQ(KeywordsUnderHeadings(page),
+              (std::vector<std::string>{"# #define", "# _init", "A add()", "A Add", "A add all", "A add_all",
+                                        "A add_argument", "A addition", "P print", "P print()",
+                                        "P print_function"}));
 }
 
 struct LabelCase {

@@ -83,6 +83,8 @@ Collation::Collation(std::string_view tag) : icu_(std::make_unique<Icu>()) {
     icu_->sorting = ucol_open(locale.getName(), &status);
     Check(status, "collation");
     ucol_setAttribute(icu_->sorting, UCOL_STRENGTH, UCOL_IDENTICAL, &status);
+    ucol_setAttribute(icu_->sorting, UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, &status);
+    Check(status, "collation");
     icu_->grouping = ucol_open(locale.getName(), &status);
     Check(status, "collation");
     ucol_setStrength(icu_->grouping, UCOL_PRIMARY);
@@ -160,6 +162,13 @@ void Collation::AppendSortKey(std::string_view text, std::string &key) const {
         }
         key.resize(at + static_cast<std::size_t>(needed));
     }
+}
+
+void Collation::AppendTopLevelKey(std::string_view text, std::uint32_t group, std::string &key) const {
+    // Two bytes from 1 to 255 each, in the groups' order.
+    key += static_cast<char>(1 + group / 255);
+    key += static_cast<char>(1 + group % 255);
+    AppendSortKey(text, key);
 }
 
 std::uint32_t Collation::GroupOf(std::string_view text) const {

@@ -23,7 +23,9 @@ public:
 
     // Appends the sort key of text (UTF-8), ending in its 0 byte and holding no other 0. Keys compare
     // with memcmp as their texts collate; only canonically equivalent texts have equal keys, as the
-    // keys are taken at the identical level. A text longer than kCollatedBytes collates by its first
+    // keys are taken at the identical level. Spaces and punctuation count only after the letters do, as
+    // a reader of an index of code names expects: "add()" comes before "add_all", "print()" before
+    // "print_function". A text longer than kCollatedBytes collates by its first
     // kCollatedBytes (whole characters), then by a fingerprint of the whole, so that its key, and the
     // memory that makes it, stay small: only keywords alike in all those bytes sort otherwise than
     // their language has them, and equal keys still mean the same text.
@@ -37,8 +39,12 @@ public:
     };
     // The groups, in the order of the page.
     const std::vector<Group> &Groups() const { return groups_; }
-    // The group of a top-level keyword's text; groups never decrease along sorted keys.
+    // The group of a top-level keyword's text.
     std::uint32_t GroupOf(std::string_view text) const;
+    // The sort key of a top-level keyword in group: the group first, so that groups never decrease
+    // along sorted keys (a keyword led by punctuation, which the order passes over at first, stays
+    // under its symbols), then AppendSortKey's. It holds no 0 byte but the last.
+    void AppendTopLevelKey(std::string_view text, std::uint32_t group, std::string &key) const;
 
 private:
     struct Icu;

@@ -152,6 +152,8 @@ void KeywordCollector::KeyBatch(std::string_view batch) {
             if (indexOrder_) {
                 path += text;
                 path += '\0';
+            } else if (level == 1) {
+                collation_.AppendTopLevelKey(text, group_, path);
             } else {
                 collation_.AppendSortKey(text, path);
             }
