@@ -312,6 +312,12 @@ INSTANTIATE_TEST_SUITE_P(
                               {"install#a", "install#b", "[1]"}},
                     LabelCase{
                         "topic_named_as_linked_keyword", "Fruit", true, {{"Fruit", "fruit.htm"}}, {"fruit"}},
+                    LabelCase{"sphinx_titles_of_one_page",
+                              "lexical analysis",
+                              false,
+                              {{"[0] lexical_analysis.html#index-28", "lexical_analysis.html#index-28"},
+                               {"[1] lexical_analysis.html#index-30", "lexical_analysis.html#index-30"}},
+                              {"lexical_analysis#index-28", "lexical_analysis#index-30"}},
                     LabelCase{"sphinx_titles",
                               "os.path",
                               false,

@@ -128,6 +128,8 @@ void LabelTopics(std::string_view keyword, bool keywordTaken, const std::vector<
                     better = CollapseBlanks(*title);
             } else {
                 std::string page = PageName(topics[i].target);
+                // A name that is only the page's own says nothing beside the page and its fragment.
+                const std::string pageKey = MatchKey(page);
                 if (step == 2) {
                     const std::size_t hash = topics[i].target.find('#');
                     if (hash == std::string_view::npos || hash + 1 == topics[i].target.size()) continue;
@@ -136,7 +138,7 @@ void LabelTopics(std::string_view keyword, bool keywordTaken, const std::vector<
                 const std::string own = CollapseBlanks(ReadableTitle(topics[i].title));
                 const std::string ownKey = MatchKey(own);
                 if (!page.empty())
-                    better = ownKey.empty() || ownKey == keywordKey || MatchKey(page) == ownKey
+                    better = ownKey.empty() || ownKey == keywordKey || pageKey == ownKey
                                  ? page
                                  : own + " (" + page + ")";
             }
