@@ -224,6 +224,26 @@ TEST(LongValues, SpilledValuesComeBackWhole) {
     }
 }
 
+// A param's name or an object's type never takes more than its first bytes, in one piece or many:
+// a name far longer than any the reader knows stays unknown, and a type's message reads the same.
+TEST(LongValues, NamesAndTypesAreHeldOnlyToTheirFirstBytes) {
+    const std::string longName(3 * SitemapTokenizer::kMostNameBytes, 'n');
+    const std::string kept(SitemapTokenizer::kMostNameBytes, 'n');
+    const std::string index = "<param name=\"" + longName + "\" value=\"v\"><param name=" + longName + "x>";
+    const std::string expected = "2 " + kept + " v\n2 " + kept + " -\n";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{100}, index.size()}) {
+        const std::string tags = Tags(index, piece, 16);
+        EXPECT_TRUE(tags == expected) << "in pieces of " << piece << ": " << tags.size() << " bytes";
+    }
+    struct Said final : WarningSink {
+        void Warn(std::uint64_t, std::string_view message) override { messages.emplace_back(message); }
+        std::vector<std::string> messages;
+    } said;
+    ConvertSitemapBytes("<UL><LI><OBJECT type=\"" + longName + "\"></OBJECT></UL>", "", "x.hhk", &said);
+    EXPECT_EQ(said.messages.at(0),
+              "object of type \"" + Printable(longName, kShownValueBytes) + "\" passed over");
+}
+
 // The sitemap page of index read in pieces of pieceSize, with values past budget bytes going through a
 // scratch file, and the warnings.
 std::string PageOf(std::string_view index, std::size_t pieceSize, std::size_t budget) {

@@ -1,5 +1,6 @@
 #include "index/sitemap/SitemapTokenizer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -537,14 +538,13 @@ const char *SitemapTokenizer::ScanWholeTag(const char *p, const char *end) {
         if (*p == '"' || *p == '\'') {
             const char *close = Find(p + 1, end, *p == '"' ? kDoubleQuote : kSingleQuote);
             if (!close) return nullptr;
-            if (slot_ != kNoSlot)
-                Field(slot_) = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
+            if (slot_ != kNoSlot) SetField(std::string_view(p + 1, static_cast<std::size_t>(close - p - 1)));
             p = close + 1;
             continue;
         }
         const char *stop = FindFirstOf(p, end, kEndsUnquotedValue);
         if (stop == end) return nullptr;
-        if (slot_ != kNoSlot) Field(slot_) = std::string_view(p, static_cast<std::size_t>(stop - p));
+        if (slot_ != kNoSlot) SetField(std::string_view(p, static_cast<std::size_t>(stop - p)));
         p = stop;
         if (*p == '>') break;
         ++p;
@@ -608,9 +608,19 @@ std::optional<std::string_view> &SitemapTokenizer::Field(Slot slot) {
     return slot == kType ? tag_.type : slot == kParam ? tag_.param : tag_.value;
 }
 
+void SitemapTokenizer::SetField(std::string_view whole) {
+    Field(slot_) = slot_ == kValue ? whole : whole.substr(0, kMostNameBytes);
+}
+
 void SitemapTokenizer::AppendValue(const char *from, const char *to) {
     if (slot_ == kNoSlot || !sink_) return;
     std::string &value = owned_[slot_];
+    if (slot_ != kValue) {
+        // Cut, it still differs from every name it is compared with, and reads the same in a message.
+        const auto held = static_cast<std::size_t>(spills_[slot_].Size()) + value.size();
+        const std::size_t room = kMostNameBytes - std::min(held, kMostNameBytes);
+        to = from + std::min<std::size_t>(room, static_cast<std::size_t>(to - from));
+    }
     value.append(from, to);
     if (value.size() > valueBudget_) {
         // A value this long may yet turn out to be an unclosed quote's, which is dropped: it waits on

@@ -88,6 +88,9 @@ public:
     // A param value longer than the budget is then told as a long value read from its scratch file,
     // rather than read back whole.
     void StreamLongValues() { streamValues_ = true; }
+    // An object's type and a param's name are only ever compared with short names and shown in
+    // messages cut far shorter: past this many bytes the rest is passed over, never held.
+    static constexpr std::size_t kMostNameBytes = 1024;
 
     void Feed(std::string_view bytes);
     void Finish();
@@ -191,6 +194,8 @@ private:
     void EndTagName();
     void EndAttributeName();
     std::optional<std::string_view> &Field(Slot slot);
+    // The field being read set to a value whole in the piece, a name or type cut to kMostNameBytes.
+    void SetField(std::string_view whole);
     void AppendValue(const char *from, const char *to);
     void Unspill();
     void DropSpill(int slot);
