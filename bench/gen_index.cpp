@@ -270,6 +270,17 @@ void OneValue(IndexWriter &out, std::uint64_t bytes, bool lineEnds, bool closed,
     out.Put(kFooter);
 }
 
+// One param whose name, not its value, is BYTES bytes long, in a keyword's object.
+void OneParamName(IndexWriter &out, std::uint64_t bytes) {
+    out.Put(kHeader);
+    for (int i = 0; i < 3; ++i) out.Keyword();
+    out.Put("\t<LI> <OBJECT type=\"text/sitemap\">\r\n\t\t<param name=\"Name\" value=\"one value\">\r\n");
+    out.Put("\t\t<param name=\"");
+    PutValueText(out, bytes, true);
+    out.Put("\" value=\"v\">\r\n\t\t<param name=\"Local\" value=\"a.htm\">\r\n\t\t</OBJECT>\r\n");
+    out.Put(kFooter);
+}
+
 // Keywords of about 260 bytes, each seeing also the one before it.
 void SeeAlso(IndexWriter &out, std::uint64_t bytes) {
     out.Put(kHeader);
@@ -299,13 +310,14 @@ struct Shape {
     std::string_view name;
     std::string_view what;
 };
-constexpr std::array<Shape, 9> kShapes = {{
+constexpr std::array<Shape, 10> kShapes = {{
     {"index", "the usual index (the default)"},
     {"value", "one Name value of BYTES bytes on lines of 59 bytes"},
     {"see-also-value", "one See Also value of BYTES bytes on lines of 59 bytes"},
     {"merge-value", "one Merge value of BYTES bytes on lines of 59 bytes"},
     {"open-quote", "one Name value of BYTES bytes whose quote never closes"},
     {"line", "one line of BYTES bytes: a Name value with no line end"},
+    {"param-name", "one param named by BYTES bytes on lines of 59 bytes"},
     {"see-also", "BYTES bytes of keywords of ~260 bytes, each with a See Also"},
     {"comment", "the usual index with one <!-- see also --> comment after the header"},
     {"comments", "eight unclosed <!-- at byte 0, then the usual index"},
@@ -341,6 +353,8 @@ int main(int argc, char **argv) {
         UsualIndex(out, bytes, "");
     } else if (shape == "value" || shape == "open-quote" || shape == "line") {
         OneValue(out, bytes, shape != "line", shape != "open-quote", "Name");
+    } else if (shape == "param-name") {
+        OneParamName(out, bytes);
     } else if (shape == "see-also-value") {
         OneValue(out, bytes, true, true, "See Also");
     } else if (shape == "merge-value") {
