@@ -1,7 +1,14 @@
 #include "index/html5/EncodingGuess.h"
 
 #include <uchardet/uchardet.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf8.h>
 
+#include <cstdint>
+#include <utility>
+
+#include "index/html5/TextDecoding.h"
 #include "index/text/Ascii.h"
 
 namespace quorvel::html5 {
@@ -14,7 +21,158 @@ std::string Lowered(std::string_view name) {
     return lower;
 }
 
+// The Windows code page of each script beside the other code pages uchardet or a file may name for it.
+// Latin is split as Windows splits it, by the languages each code page is for.
+constexpr std::pair<std::string_view, std::string_view> kWindowsCodePages[] = {
+    {"mac-cyrillic", "windows-1251"},
+    {"x-mac-cyrillic", "windows-1251"},
+    {"maccyrillic", "windows-1251"},
+    {"ibm855", "windows-1251"},
+    {"ibm866", "windows-1251"},
+    {"cp866", "windows-1251"},
+    {"koi8-r", "windows-1251"},
+    {"koi8-u", "windows-1251"},
+    {"iso-8859-5", "windows-1251"},
+    {"iso-8859-2", "windows-1250"},
+    {"mac-centraleurope", "windows-1250"},
+    {"ibm852", "windows-1250"},
+    {"iso-8859-16", "windows-1250"},
+    {"iso-8859-15", "windows-1252"},
+    {"iso-8859-10", "windows-1252"},
+    {"macintosh", "windows-1252"},
+    {"mac-roman", "windows-1252"},
+    {"ibm850", "windows-1252"},
+    {"ibm437", "windows-1252"},
+    {"iso-8859-7", "windows-1253"},
+    {"mac-greek", "windows-1253"},
+    {"ibm737", "windows-1253"},
+    {"ibm869", "windows-1253"},
+    {"iso-8859-9", "windows-1254"},
+    {"iso-8859-3", "windows-1254"},
+    {"ibm857", "windows-1254"},
+    {"iso-8859-8", "windows-1255"},
+    {"iso-8859-8-i", "windows-1255"},
+    {"ibm862", "windows-1255"},
+    {"iso-8859-6", "windows-1256"},
+    {"iso-8859-13", "windows-1257"},
+    {"iso-8859-4", "windows-1257"},
+    {"ibm775", "windows-1257"},
+    {"viscii", "windows-1258"},
+    {"tcvn", "windows-1258"},
+    {"tis-620", "windows-874"},
+    {"iso-8859-11", "windows-874"},
+    {"shift_jis", "cp932"},
+    {"euc-jp", "cp932"},
+    {"gb2312", "cp936"},
+    {"gb18030", "cp936"},
+    {"euc-kr", "cp949"},
+    {"uhc", "cp949"},
+    {"big5", "cp950"},
+    {"euc-tw", "cp950"},
+};
+
+std::optional<std::string_view> WindowsCodePageBeside(std::string_view guess) {
+    for (const auto &[other, windows] : kWindowsCodePages) {
+        if (guess == other) return windows;
+    }
+    return std::nullopt;
+}
+
+// Chinese, Japanese and Korean text runs its scripts together in one word; half-width katakana, what
+// a wrong double-byte code page makes of the other's bytes, stands apart.
+int ScriptGroup(UChar32 c) {
+    if (c >= 0xFF61 && c <= 0xFF9F) return -2;
+    UErrorCode error = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &error);
+    switch (script) {
+        case USCRIPT_HAN:
+        case USCRIPT_HIRAGANA:
+        case USCRIPT_KATAKANA:
+        case USCRIPT_HANGUL:
+        case USCRIPT_BOPOMOFO:
+            return -1;
+        case USCRIPT_COMMON:
+        case USCRIPT_INHERITED:
+            return USCRIPT_INVALID_CODE;
+        default:
+            return script;
+    }
+}
+
+enum class Kind { Other, Letter, Sign };
+
+Kind KindOf(UChar32 c) {
+    const std::uint32_t category = U_MASK(u_charType(c));
+    if (category & (U_GC_L_MASK | U_GC_M_MASK)) return Kind::Letter;
+    if (c >= 0x80 && (category & (U_GC_S_MASK | U_GC_P_MASK))) return Kind::Sign;
+    return Kind::Other;
+}
+
+bool IsControl(UChar32 c) {
+    return u_charType(c) == U_CONTROL_CHAR && c != '\t' && c != '\n' && c != '\r';
+}
+
+bool Unreadable(UChar32 c) {
+    return c == 0xFFFD || c < 0 || IsControl(c) || u_charType(c) == U_PRIVATE_USE_CHAR;
+}
+
+// Calls use(c) on each character of text (UTF-8).
+template <typename Use>
+void ForEachCharacter(std::string_view text, Use use) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t at = 0; at < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        use(c);
+    }
+}
+
 }  // namespace
+
+std::size_t ReadingOddities(std::string_view text) {
+    std::size_t oddities = 0;
+    Kind before = Kind::Other;
+    UChar32 letterBefore = 0;
+    ForEachCharacter(text, [&](UChar32 c) {
+        if (Unreadable(c)) {
+            ++oddities;
+            before = Kind::Other;
+            return;
+        }
+        const Kind kind = KindOf(c);
+        if (kind == Kind::Letter && before == Kind::Letter) {
+            if (u_isUUppercase(c)) ++oddities;
+            const int group = ScriptGroup(c), groupBefore = ScriptGroup(letterBefore);
+            if (group != USCRIPT_INVALID_CODE && groupBefore != USCRIPT_INVALID_CODE && group != groupBefore)
+                ++oddities;
+        } else if ((kind == Kind::Sign && before != Kind::Other) ||
+                   (kind == Kind::Letter && before == Kind::Sign)) {
+            ++oddities;
+        }
+        before = kind;
+        if (U_MASK(u_charType(c)) & U_GC_L_MASK) letterBefore = c;
+    });
+    return oddities;
+}
+
+std::string PreferWindowsCodePage(const std::string &guess, std::string_view sample) {
+    const std::optional<std::string_view> windows = WindowsCodePageBeside(guess);
+    if (!windows) return guess;
+    std::string asWindows;
+    if (Codec(*windows).Append(sample, asWindows) != 0) return guess;
+    bool control = false;
+    ForEachCharacter(asWindows, [&](UChar32 c) { control = control || IsControl(c); });
+    if (control) return guess;
+    std::string asGuessed;
+    try {
+        Codec(guess).Append(sample, asGuessed);
+    } catch (const UnknownEncodingError &) {
+        return std::string(*windows);  // the guess cannot be read with at all
+    }
+    if (asGuessed == asWindows) return guess;
+    return ReadingOddities(asWindows) <= ReadingOddities(asGuessed) ? std::string(*windows) : guess;
+}
 
 EncodingGuess::EncodingGuess() : detector_(uchardet_new()) {}
 
@@ -36,7 +194,7 @@ std::optional<std::string> EncodingGuess::Result() {
     // ASCII and UTF-8 are decided by the bytes themselves; Latin-1 guesses read as their superset.
     if (name.empty() || name == "ascii" || name == "utf-8") return std::nullopt;
     if (name == "iso-8859-1") return std::string("windows-1252");
-    return name;
+    return PreferWindowsCodePage(name, sample_);
 }
 
 std::optional<std::string> LanguageOfEncoding(std::string_view name) {
