@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,12 +66,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "windows-1256"},
         PreferCase{"shift_jis_taken_for_euc_jp", "euc-jp",
                    "\x83\x74\x83\x40\x83\x43\x83\x8B\n\x95\xB6\x8F\x91\n", "cp932"},
+        // グラフ 表示 in EUC-JP, which windows-932 decodes as half-width katakana among kanji.
+        PreferCase{"euc_jp_that_windows_932_decodes", "euc-jp",
+                   "\xA5\xB0\xA5\xE9\xA5\xD5\n\xC9\xBD\xBC\xA8\n", "euc-jp"},
         PreferCase{"euc_jp", "euc-jp", "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\n\xCA\xB8\xBD\xF1\n", "euc-jp"},
         // Where both read the text alike the guess stands: GB18030 reads more than GBK.
         PreferCase{"reading_alike", "gb18030", "\xCE\xC4\xB5\xB5\n", "gb18030"},
         PreferCase{"no_windows_code_page_beside", "windows-1251", "\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2\n",
                    "windows-1251"}),
     [](const testing::TestParamInfo<PreferCase> &info) { return std::string(info.param.name); });
+
+// The Windows code pages of Chinese, Japanese and Korean still choose the page's glyphs.
+TEST(LanguageOfEncoding, NamesTheLanguageOfAChineseJapaneseOrKoreanCodePage) {
+    const std::pair<const char *, std::optional<std::string>> cases[] = {
+        {"cp932", "ja"},
+        {"shift_jis", "ja"},
+        {"euc-jp", "ja"},
+        {"cp936", "zh-Hans"},
+        {"gb18030", "zh-Hans"},
+        {"cp949", "ko"},
+        {"uhc", "ko"},
+        {"cp950", "zh-Hant"},
+        {"big5", "zh-Hant"},
+        {"windows-1251", std::nullopt},
+        {"windows-874", std::nullopt},
+    };
+    for (const auto &[name, language] : cases) EXPECT_EQ(LanguageOfEncoding(name), language) << name;
+}
 
 // The table of undeclared indexes.
 

@@ -5,8 +5,8 @@
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <utility>
 
 #include "index/html5/TextDecoding.h"
 #include "index/text/Ascii.h"
@@ -21,67 +21,49 @@ std::string Lowered(std::string_view name) {
     return lower;
 }
 
-// The Windows code page of each script beside the other code pages uchardet or a file may name for it.
-// Latin is split as Windows splits it, by the languages each code page is for.
-constexpr std::pair<std::string_view, std::string_view> kWindowsCodePages[] = {
-    {"mac-cyrillic", "windows-1251"},
-    {"x-mac-cyrillic", "windows-1251"},
-    {"maccyrillic", "windows-1251"},
-    {"ibm855", "windows-1251"},
-    {"ibm866", "windows-1251"},
-    {"cp866", "windows-1251"},
-    {"koi8-r", "windows-1251"},
-    {"koi8-u", "windows-1251"},
-    {"iso-8859-5", "windows-1251"},
-    {"iso-8859-2", "windows-1250"},
-    {"mac-centraleurope", "windows-1250"},
-    {"ibm852", "windows-1250"},
-    {"iso-8859-16", "windows-1250"},
-    {"iso-8859-15", "windows-1252"},
-    {"iso-8859-10", "windows-1252"},
-    {"macintosh", "windows-1252"},
-    {"mac-roman", "windows-1252"},
-    {"ibm850", "windows-1252"},
-    {"ibm437", "windows-1252"},
-    {"iso-8859-7", "windows-1253"},
-    {"mac-greek", "windows-1253"},
-    {"ibm737", "windows-1253"},
-    {"ibm869", "windows-1253"},
-    {"iso-8859-9", "windows-1254"},
-    {"iso-8859-3", "windows-1254"},
-    {"ibm857", "windows-1254"},
-    {"iso-8859-8", "windows-1255"},
-    {"iso-8859-8-i", "windows-1255"},
-    {"ibm862", "windows-1255"},
-    {"iso-8859-6", "windows-1256"},
-    {"iso-8859-13", "windows-1257"},
-    {"iso-8859-4", "windows-1257"},
-    {"ibm775", "windows-1257"},
-    {"viscii", "windows-1258"},
-    {"tcvn", "windows-1258"},
-    {"tis-620", "windows-874"},
-    {"iso-8859-11", "windows-874"},
-    {"shift_jis", "cp932"},
-    {"euc-jp", "cp932"},
-    {"gb2312", "cp936"},
-    {"gb18030", "cp936"},
-    {"euc-kr", "cp949"},
-    {"uhc", "cp949"},
-    {"big5", "cp950"},
-    {"euc-tw", "cp950"},
+// The Windows code page of each script, and the other code pages uchardet or a file may name for the
+// same script; Latin split as Windows splits it, by the languages each code page is for.
+struct ScriptCodePages {
+    std::string_view windows;
+    std::string_view others;  // separated by spaces
+};
+constexpr ScriptCodePages kScriptCodePages[] = {
+    {"windows-1250", "iso-8859-2 mac-centraleurope ibm852 iso-8859-16"},
+    {"windows-1251", "mac-cyrillic x-mac-cyrillic maccyrillic ibm855 ibm866 cp866 koi8-r koi8-u iso-8859-5"},
+    {"windows-1252", "iso-8859-15 iso-8859-10 macintosh mac-roman ibm850 ibm437"},
+    {"windows-1253", "iso-8859-7 mac-greek ibm737 ibm869"},
+    {"windows-1254", "iso-8859-9 iso-8859-3 ibm857"},
+    {"windows-1255", "iso-8859-8 iso-8859-8-i ibm862"},
+    {"windows-1256", "iso-8859-6"},
+    {"windows-1257", "iso-8859-13 iso-8859-4 ibm775"},
+    {"windows-1258", "viscii tcvn"},
+    {"windows-874", "tis-620 iso-8859-11"},
+    {"cp932", "shift_jis euc-jp"},
+    {"cp936", "gb2312 gb18030"},
+    {"cp949", "euc-kr uhc"},
+    {"cp950", "big5 euc-tw"},
 };
 
 std::optional<std::string_view> WindowsCodePageBeside(std::string_view guess) {
-    for (const auto &[other, windows] : kWindowsCodePages) {
-        if (guess == other) return windows;
+    for (const ScriptCodePages &pages : kScriptCodePages) {
+        for (std::string_view others = pages.others; !others.empty();) {
+            const std::size_t end = std::min(others.find(' '), others.size());
+            if (others.substr(0, end) == guess) return pages.windows;
+            others.remove_prefix(std::min(end + 1, others.size()));
+        }
     }
     return std::nullopt;
 }
 
+// Letters of no one script, or of one ICU cannot tell; ICU's script codes are otherwise never negative.
+constexpr int kNoScript = USCRIPT_INVALID_CODE;
 // Chinese, Japanese and Korean text runs its scripts together in one word; half-width katakana, what
 // a wrong double-byte code page makes of the other's bytes, stands apart.
+constexpr int kChineseJapaneseKorean = -2;
+constexpr int kHalfWidthKatakana = -3;
+
 int ScriptGroup(UChar32 c) {
-    if (c >= 0xFF61 && c <= 0xFF9F) return -2;
+    if (c >= 0xFF61 && c <= 0xFF9F) return kHalfWidthKatakana;
     UErrorCode error = U_ZERO_ERROR;
     const UScriptCode script = uscript_getScript(c, &error);
     switch (script) {
@@ -90,10 +72,10 @@ int ScriptGroup(UChar32 c) {
         case USCRIPT_KATAKANA:
         case USCRIPT_HANGUL:
         case USCRIPT_BOPOMOFO:
-            return -1;
+            return kChineseJapaneseKorean;
         case USCRIPT_COMMON:
         case USCRIPT_INHERITED:
-            return USCRIPT_INVALID_CODE;
+            return kNoScript;
         default:
             return script;
     }
@@ -144,8 +126,7 @@ std::size_t ReadingOddities(std::string_view text) {
         if (kind == Kind::Letter && before == Kind::Letter) {
             if (u_isUUppercase(c)) ++oddities;
             const int group = ScriptGroup(c), groupBefore = ScriptGroup(letterBefore);
-            if (group != USCRIPT_INVALID_CODE && groupBefore != USCRIPT_INVALID_CODE && group != groupBefore)
-                ++oddities;
+            if (group != kNoScript && groupBefore != kNoScript && group != groupBefore) ++oddities;
         } else if ((kind == Kind::Sign && before != Kind::Other) ||
                    (kind == Kind::Letter && before == Kind::Sign)) {
             ++oddities;
