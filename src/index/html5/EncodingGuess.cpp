@@ -110,6 +110,22 @@ void ForEachCharacter(std::string_view text, Use use) {
     }
 }
 
+struct Reading {
+    std::string text;  // UTF-8
+    std::size_t undecodable = 0;
+};
+
+// The sample as the code page reads it; nothing where the C library does not know the code page.
+std::optional<Reading> ReadAs(std::string_view codePage, std::string_view sample) {
+    try {
+        Reading reading;
+        reading.undecodable = Codec(codePage).Append(sample, reading.text);
+        return reading;
+    } catch (const UnknownEncodingError &) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::size_t ReadingOddities(std::string_view text) {
@@ -140,19 +156,16 @@ std::size_t ReadingOddities(std::string_view text) {
 std::string PreferWindowsCodePage(const std::string &guess, std::string_view sample) {
     const std::optional<std::string_view> windows = WindowsCodePageBeside(guess);
     if (!windows) return guess;
-    std::string asWindows;
-    if (Codec(*windows).Append(sample, asWindows) != 0) return guess;
+    const std::optional<Reading> asWindows = ReadAs(*windows, sample);
+    if (!asWindows || asWindows->undecodable != 0) return guess;
     bool control = false;
-    ForEachCharacter(asWindows, [&](UChar32 c) { control = control || IsControl(c); });
+    ForEachCharacter(asWindows->text, [&](UChar32 c) { control = control || IsControl(c); });
     if (control) return guess;
-    std::string asGuessed;
-    try {
-        Codec(guess).Append(sample, asGuessed);
-    } catch (const UnknownEncodingError &) {
-        return std::string(*windows);  // the guess cannot be read with at all
-    }
-    if (asGuessed == asWindows) return guess;
-    return ReadingOddities(asWindows) <= ReadingOddities(asGuessed) ? std::string(*windows) : guess;
+    const std::optional<Reading> asGuessed = ReadAs(guess, sample);
+    if (!asGuessed) return std::string(*windows);  // the guess cannot be read with at all
+    if (asGuessed->text == asWindows->text) return guess;
+    return ReadingOddities(asWindows->text) <= ReadingOddities(asGuessed->text) ? std::string(*windows)
+                                                                                : guess;
 }
 
 EncodingGuess::EncodingGuess() : detector_(uchardet_new()) {}
