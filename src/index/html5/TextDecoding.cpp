@@ -144,6 +144,16 @@ std::size_t Codec::Append(std::string_view bytes, std::string &out) const {
     if (utf8_) return AppendUtf8Checked(bytes, out);
     const auto cd = static_cast<iconv_t>(iconv_);
     ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    // Some decoders hold a character back to join it with the marks that may follow (windows-1255's
+    // points, windows-1258's tones): what they hold is given at the end of the text and before a byte
+    // that cannot be decoded.
+    const auto flushHeld = [&] {
+        char held[64];
+        char *heldAt = held;
+        std::size_t heldLeft = sizeof held;
+        ::iconv(cd, nullptr, nullptr, &heldAt, &heldLeft);
+        out.append(held, static_cast<std::size_t>(heldAt - held));
+    };
     std::size_t replaced = 0;
     char *in = const_cast<char *>(bytes.data());  // iconv's signature; it does not write to the input
     std::size_t inLeft = bytes.size();
@@ -158,12 +168,13 @@ std::size_t Codec::Append(std::string_view bytes, std::string &out) const {
         if (done != static_cast<std::size_t>(-1)) break;
         if (error == E2BIG) continue;
         // EILSEQ or EINVAL: a byte that starts nothing this encoding knows, or a sequence cut short.
+        flushHeld();
         out += kReplacement;
         ++replaced;
         ++in;
         --inLeft;
-        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    flushHeld();
     return replaced;
 }
 
