@@ -53,6 +53,11 @@ std::uint64_t Fingerprint(std::string_view text);
 class IdAllocator {
 public:
     std::string Allocate(std::string_view slug);
+    // Forgets every id given, their room too.
+    void Clear() {
+        used_.Clear();
+        nextSuffix_.clear();
+    }
 
 private:
     FingerprintSet used_;

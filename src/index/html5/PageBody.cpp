@@ -362,7 +362,7 @@ private:
             id = KeywordId(level, text);
         }
         idPath_[level] = id;
-        siblingIds_[level].clear();
+        siblingIds_[level].Clear();
 
         out_("<li id=\"");
         out_.Escaped(id, true);
@@ -411,11 +411,7 @@ private:
     // only the top level needs remembering, whatever the size of the index.
     std::string KeywordId(std::size_t level, std::string_view text) {
         if (level == 1) return ids_.Allocate(Slug(text));
-        std::unordered_set<std::string> &siblings = siblingIds_[level - 1];
-        const std::string stem = idPath_[level - 1] + "." + Slug(text);
-        std::string id = stem;
-        for (int n = 2; !siblings.insert(id).second; ++n) id = stem + "-" + std::to_string(n);
-        return id;
+        return idPath_[level - 1] + "." + siblingIds_[level - 1].Allocate(Slug(text));
     }
 
     void CloseTopics() {
@@ -444,8 +440,9 @@ private:
     std::size_t depth_ = 0;
     std::array<bool, kDeepestLevel + 2> subList_{};
     std::array<std::string, kDeepestLevel + 2> idPath_;  // the ids of the keywords open at each level
-    // Ids given under the keyword open at each level, cleared when the next one opens.
-    std::array<std::unordered_set<std::string>, kDeepestLevel + 2> siblingIds_;
+    // Ids given under the keyword open at each level, cleared when the next one opens: by their
+    // fingerprints, as a keyword may have millions of sub-keywords and their ids hold their parents'.
+    std::array<IdAllocator, kDeepestLevel + 2> siblingIds_;
     std::size_t keywords_ = 0;
 };
 
