@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "index/chm/CodePage.h"
+#include "index/chm/CompiledContents.h"
 #include "index/chm/CompiledIndex.h"
 #include "index/chm/OpenIndex.h"
 #include "index/chm/TopicFolder.h"
@@ -53,7 +54,9 @@ struct Known {
 
 html5::TopicTitleLookup CompiledTopicTitles(const IndexSource &index, const std::string &path,
                                             const std::optional<std::string> &topicFolder) {
-    if (dynamic_cast<const CompiledIndex *>(&index) == nullptr) return {};
+    if (dynamic_cast<const CompiledIndex *>(&index) == nullptr &&
+        dynamic_cast<const CompiledContents *>(&index) == nullptr)
+        return {};
     auto known = std::make_shared<Known>();
     known->folder = topicFolder;
     try {
