@@ -127,13 +127,24 @@ public:
     virtual std::string_view Separator() = 0;
     virtual const html5::TopicTitleLookup &Titles() const = 0;
 
-    // An entry with all its links, named as the keyword page names a keyword's topics: a nameless one
-    // by its page's title, else its page; further ones told apart from it and from each other.
-    std::string Entry(const Item &item) {
+    // A book's summary: the whole entry, or (where a link inside the summary would be a control inside
+    // a control) its name, its links then coming first in its list.
+    virtual std::string Summary(const Item &item) = 0;
+    virtual bool LinksInSummary() const = 0;
+
+    // The entry's name as shown; a nameless one is named by its page's title, else its page.
+    std::string Name(const Item &item) {
         std::string text = Shown(item.text);
         const std::string target = item.target ? Shown(*item.target) : std::string();
         if (text.empty() && !target.empty())
             text = html5::LabelTopics({}, false, {{{}, target}}, Titles())[0];
+        return text;
+    }
+
+    // An entry with all its links, named as the keyword page names a keyword's topics: further ones
+    // told apart from the entry and from each other.
+    std::string Entry(const Item &item) {
+        const std::string text = Name(item);
         std::string line = Link(text, item.target);
         if (item.more.empty()) return line;
         std::vector<std::string> titles, targets;
@@ -174,6 +185,8 @@ public:
     }
     std::string_view LineEnd() override { return "\r\n"; }
     std::string_view Separator() override { return " &middot; "; }
+    std::string Summary(const Item &item) override { return Entry(item); }
+    bool LinksInSummary() const override { return true; }
     const html5::TopicTitleLookup &Titles() const override { return noTitles_; }
 
 private:
@@ -224,6 +237,8 @@ public:
     }
     std::string_view LineEnd() override { return "\n"; }
     std::string_view Separator() override { return " \xC2\xB7 "; }
+    std::string Summary(const Item &item) override { return HtmlEscaped(Name(item), false); }
+    bool LinksInSummary() const override { return false; }
     const html5::TopicTitleLookup &Titles() const override { return options_.topicTitles; }
 
     std::size_t Replaced() const { return decoder_.Replaced(); }
@@ -259,17 +274,16 @@ void WriteTree(const std::vector<Item> &items, Form &form, ByteSink &out) {
             page += end;
             --depth;
         }
+        const Item &item = items[i];
         const bool book = i + 1 < items.size() && items[i + 1].level > level;
-        const std::string shown = form.Entry(items[i]);
         if (book) {
-            page += "<li><details><summary>" + shown + "</summary>";
-            page += end;
-            page += "<ul>";
-            page += end;
+            page.append("<li><details><summary>").append(form.Summary(item)).append("</summary>").append(end);
+            page.append("<ul>").append(end);
+            if (!form.LinksInSummary() && (item.target || !item.more.empty()))
+                page.append("<li>").append(form.Entry(item)).append("</li>").append(end);
             ++depth;
         } else {
-            page += "<li>" + shown + "</li>";
-            page += end;
+            page.append("<li>").append(form.Entry(item)).append("</li>").append(end);
         }
         if (page.size() >= (1 << 16)) out.Write(std::exchange(page, {}));
     }
