@@ -41,8 +41,6 @@ std::vector<std::string_view> StylesOf(const PageFrame &frame) {
 
 }  // namespace
 
-const std::string_view kFrameStyle = kStyle;
-
 std::string FramePolicy(const PageFrame &frame) {
     std::string policy = "default-src 'none'; script-src";
     AppendHashes(policy, frame.scripts);

@@ -25,17 +25,15 @@ struct FrameLink {
 };
 
 struct PageFrame {
-    std::string title;                      // plain text (UTF-8): the <title> and the heading
-    std::optional<std::string> language;    // BCP 47; kFrameLanguage when none
-    std::vector<std::string_view> styles;   // the page's own style sheets, after the frame's
+    std::string title;                    // plain text (UTF-8): the <title> and the heading
+    std::optional<std::string> language;  // BCP 47; kFrameLanguage when none
+    // The page's own style sheets, after the frame's (colours for light and dark as --fg, --bg, --link,
+    // --muted; the body's measure; the heading; the site's links; paper).
+    std::vector<std::string_view> styles;
     std::vector<std::string_view> scripts;  // the page's own scripts, at the end of its body
     std::vector<FrameLink> siteLinks;       // shown under the heading; none outside a site
     std::string_view bodyClass;             // empty for none
 };
-
-// The style every page starts from: colours for light and dark, the body's measure, the heading, the
-// links between the site's pages, paper.
-extern const std::string_view kFrameStyle;
 
 // The policy for <meta http-equiv="Content-Security-Policy">: the frame's and the page's style sheets
 // and scripts by hash, nothing else from anywhere.
