@@ -345,8 +345,8 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
             return IsEntryOfKind(entry, kContentsKind);
         }))
         contents.emplace(help, request.contentsName);
-    const bool hasIndex = index && contents::CountEntries(*index) > 0;
-    const bool hasContents = contents && contents::CountEntries(*contents) > 0;
+    const bool hasIndex = index && contents::HoldsEntries(*index);
+    const bool hasContents = contents && contents::HoldsEntries(*contents);
     if (warnings && !hasIndex)
         warnings->Warn(0, index ? "its keyword index " + ShownName(index->EntryName()) +
                                       " holds no keywords; the site has no index page"

@@ -104,12 +104,11 @@ private:
     html5::EncodingGuess *guess_;
 };
 
-class EntryCounter final : public SitemapEntrySink {
+// Stops a reading at the first entry: whether there is one is all that is asked.
+struct FirstEntryMet {};
+class FirstEntry final : public SitemapEntrySink {
 public:
-    void OnEntry(const SitemapEntry &entry) override {
-        if (!entry.continued) ++count;
-    }
-    std::size_t count = 0;
+    void OnEntry(const SitemapEntry &) override { throw FirstEntryMet(); }
 };
 
 // What differs between the two forms: the page's top and bottom, and how text and links are written.
@@ -333,10 +332,14 @@ void ReportLocalOnly(const Html5Form &form, WarningSink &warnings) {
 
 }  // namespace
 
-std::size_t CountEntries(const IndexSource &source) {
-    EntryCounter counter;
-    SitemapReader(counter).Read(source);
-    return counter.count;
+bool HoldsEntries(const IndexSource &source) {
+    FirstEntry sink;
+    try {
+        SitemapReader(sink).Read(source);
+    } catch (const FirstEntryMet &) {
+        return true;
+    }
+    return false;
 }
 
 void ConvertContents(const IndexSource &source, const ContentsOptions &options, ByteSink &out,

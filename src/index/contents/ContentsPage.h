@@ -48,9 +48,9 @@ struct ContentsOptions {
     std::optional<std::pair<std::string, std::string>> startTopic;
 };
 
-// Counts the entries of a table of contents (or a keyword index), as the pages made of it would show
-// them; read errors reach the caller.
-std::size_t CountEntries(const IndexSource &source);
+// Whether a table of contents (or a keyword index) holds an entry, which the pages made of it would
+// show; read only as far as the first. Read errors reach the caller.
+bool HoldsEntries(const IndexSource &source);
 
 // Throws IndexReadError from the source, html5::UnknownEncodingError for an unknown encoding.
 // warnings hears what the sitemap reader reports, of contents with no entries, and, for html5, of
