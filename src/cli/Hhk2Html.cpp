@@ -190,6 +190,13 @@ void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostre
                                                     : chm::OpenIndex(options.index, indexName);
     ConvertOptions convert{options.reader,   options.format,   options.title, options.index,
                            options.encoding, options.language, options.order, chm::HelpEncodingOf(*source)};
+    // The web page of a compiled file is titled and in the language as the help says of itself.
+    std::string ownTitle;
+    if (options.format == PageFormat::Html5) {
+        if (options.title.empty()) ownTitle = chm::HelpTitleOf(*source).value_or(std::string());
+        if (!ownTitle.empty()) convert.title = ownTitle;
+        if (!convert.language) convert.language = chm::HelpLanguageOf(*source);
+    }
     if (options.format == PageFormat::Html5 && options.index != "-")
         convert.topicTitles = chm::CompiledTopicTitles(*source, options.index, options.topics);
     quorvel::Convert(convert, *source, out, &printer);

@@ -29,6 +29,12 @@ std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in, const std::opti
 // its text that is neither UTF-8 nor declared (ConvertOptions::helpEncoding); nothing for other files.
 std::optional<std::string> HelpEncodingOf(const IndexSource &source);
 
+// What the compiled help file a source from OpenIndex or OpenStandardInput comes from says of itself
+// (#SYSTEM), for the web page's defaults: its title as HTML text, its language (BCP 47). Nothing for
+// other files, or where the file says nothing.
+std::optional<std::string> HelpTitleOf(const IndexSource &source);
+std::optional<std::string> HelpLanguageOf(const IndexSource &source);
+
 // A contents page: a table of contents (.hhc) given as a file, on standard input, or inside a compiled
 // help file, written as a nested tree.
 struct ContentsRequest {
