@@ -25,7 +25,7 @@ constexpr const char *kProgram = "hhk2html";
 constexpr const char *kUsage =
     "Usage: hhk2html [-t TITLE] [-o OUTPUT] [--reader=sitemap|exact] [--format=classic|html5] "
     "[--encoding=NAME] [--lang=TAG] [--order=language|index] [--verbose] [--contents] [--index NAME] "
-    "[--topics DIR [--force]] INDEX, or hhk2html --site DIR [--force] [-t TITLE] [--index NAME] "
+    "[--topics DIR [--force]] INDEX, or hhk2html --site DIR [--force] [-t TITLE] [--index NAME]... "
     "[--encoding=NAME] [--lang=TAG] [--order=language|index] FILE.chm";
 
 constexpr const char *kHelp = R"(Usage: hhk2html [OPTION]... INDEX
@@ -80,8 +80,11 @@ file (.chm, known by its first bytes): its keyword index is read.
                        books and pages in its own order instead: INDEX is the
                        .hhc (taken as one anyway when named .hhc), or a compiled
                        help file whose .hhc is read
-      --index=NAME     the index to read from a compiled help file that holds
-                       several (default: the one it names, else its only .hhk)
+      --index=NAME     the index (or with --contents the .hhc) to read from a
+                       compiled help file that holds several (default: the one
+                       its default window shows, else the one it names, else
+                       its only one); with --site give it twice to pick both:
+                       a NAME ending in .hhc picks the contents
       --topics=DIR     also write every file of the compiled help file into
                        DIR, keeping its folders, so that the page's links
                        resolve when the page is written into DIR as well
@@ -90,7 +93,7 @@ file (.chm, known by its first bytes): its keyword index is read.
                        the keyword index as --format=html5 writes it, and a
                        start page (index.html, unless the help has a file of
                        that name) showing the contents beside the way into
-                       the help's first topic
+                       the help's first topic; every page links to the others
       --force          let --topics and --site replace files that exist in DIR
   -h, --help           display this help and exit
       --version        output version information and exit
@@ -108,13 +111,27 @@ struct Options {
     std::optional<std::string> language;
     KeywordOrder order = KeywordOrder::Language;
     bool orderGiven = false;
-    std::optional<std::string> indexName;  // in a compiled help file
+    std::vector<std::string> indexNames;  // --index, each time given: entries of a compiled help file
     std::optional<std::string> topics;
     std::optional<std::string> site;
     bool force = false;
     bool contents = false;
     std::string index;
 };
+
+bool NamesContents(const std::string &name) {
+    return chm::WantsContents(false, name);
+}
+
+// The entry --index names for a page of one kind: the .hhc for the contents, any other for the keyword
+// index; with one --index alone, that one for whichever page is made.
+std::optional<std::string> IndexNamed(const Options &options, bool contents) {
+    if (options.indexNames.size() == 1 && !options.site) return options.indexNames.front();
+    for (const std::string &name : options.indexNames) {
+        if (NamesContents(name) == contents) return name;
+    }
+    return std::nullopt;
+}
 
 class StreamSink final : public ByteSink {
 public:
@@ -163,14 +180,23 @@ private:
 void Convert(const Options &options, std::istream &in, ByteSink &out, std::ostream &err) {
     WarningPrinter printer(err, options.index, options.verbose);
     if (chm::WantsContents(options.contents, options.index))
-        return chm::ConvertContentsOf({options.index, options.indexName, options.format == PageFormat::Html5,
-                                       options.title, options.encoding},
-                                      in, out, &printer);
+        return chm::ConvertContentsOf(
+            {options.index, IndexNamed(options, true), options.format == PageFormat::Html5, options.title,
+             options.encoding, options.language},
+            in, out, &printer);
+    const std::optional<std::string> indexName = IndexNamed(options, false);
     const std::unique_ptr<IndexSource> source = options.index == "-"
-                                                    ? chm::OpenStandardInput(in, options.indexName)
-                                                    : chm::OpenIndex(options.index, options.indexName);
+                                                    ? chm::OpenStandardInput(in, indexName)
+                                                    : chm::OpenIndex(options.index, indexName);
     ConvertOptions convert{options.reader,   options.format,   options.title, options.index,
                            options.encoding, options.language, options.order, chm::HelpEncodingOf(*source)};
+    // The web page of a compiled file is titled and in the language as the help says of itself.
+    std::string ownTitle;
+    if (options.format == PageFormat::Html5) {
+        if (options.title.empty()) ownTitle = chm::HelpTitleOf(*source).value_or(std::string());
+        if (!ownTitle.empty()) convert.title = ownTitle;
+        if (!convert.language) convert.language = chm::HelpLanguageOf(*source);
+    }
     if (options.format == PageFormat::Html5 && options.index != "-")
         convert.topicTitles = chm::CompiledTopicTitles(*source, options.index, options.topics);
     quorvel::Convert(convert, *source, out, &printer);
@@ -260,7 +286,7 @@ std::optional<std::string> TakeOption(int option, std::string_view value, Option
             options.orderGiven = true;
             break;
         case kIndex:
-            options.indexName = std::string(value);
+            options.indexNames.emplace_back(value);
             break;
         case kTopics:
             options.topics = std::string(value);
@@ -333,6 +359,10 @@ std::optional<std::string> ConflictOf(const Options &options) {
     if (options.encoding && !html5 && !options.site) return "--encoding is for --format=html5 and --site";
     if (options.language && !html5 && !options.site) return "--lang is for --format=html5 and --site";
     if (options.orderGiven && !html5 && !options.site) return "--order is for --format=html5 and --site";
+    if (options.indexNames.size() > 1 &&
+        (!options.site || options.indexNames.size() > 2 ||
+         NamesContents(options.indexNames[0]) == NamesContents(options.indexNames[1])))
+        return "--index is given twice only with --site: one .hhc and one keyword index";
     if (options.encoding) {
         try {
             CheckEncodingName(*options.encoding);
@@ -353,17 +383,17 @@ bool OutputIsIndex(const Options &options, const OutputFile &file, const std::is
 // Converts as options say; throws for what cannot be read or written.
 int ConvertCommand(const Options &options, std::istream &in, std::ostream &out, std::ostream &err) {
     // Only these options need the file's kind before the conversion, which learns it anyway.
-    if ((options.indexName || options.topics || options.site) &&
+    if ((!options.indexNames.empty() || options.topics || options.site) &&
         (options.index == "-" || !chm::IsCompiledHelpFile(options.index)))
         return UsageError(err, options.site
                                    ? "--site needs a compiled help file (.chm) as INDEX"
                                    : "--index and --topics need a compiled help file (.chm) as INDEX");
     if (options.site) {
         WarningPrinter printer(err, options.index, options.verbose);
-        const chm::SiteReport report =
-            chm::WriteSite({options.index, *options.site, options.indexName, options.title, options.encoding,
-                            options.language, options.order, options.force},
-                           &printer);
+        const chm::SiteReport report = chm::WriteSite(
+            {options.index, *options.site, IndexNamed(options, false), IndexNamed(options, true),
+             options.title, options.encoding, options.language, options.order, options.force},
+            &printer);
         if (options.verbose) {
             err << kProgram << ": " << Printable(*options.site) << ": " << report.files
                 << " files of the help, " << report.copies.size()
@@ -373,8 +403,8 @@ int ConvertCommand(const Options &options, std::istream &in, std::ostream &out, 
         return kExitOk;
     }
     if (options.topics)
-        chm::WriteCompiledHelpTopics(options.index, options.indexName, *options.topics, options.force,
-                                     options.output);
+        chm::WriteCompiledHelpTopics(options.index, IndexNamed(options, false), *options.topics,
+                                     options.force, options.output);
     if (!options.output) {
         StreamSink stream(out);
         Convert(options, in, stream, err);

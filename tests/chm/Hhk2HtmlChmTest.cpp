@@ -64,6 +64,32 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
     });
 
+// The web pages of a compiled file, the keyword page and the contents page, from a path or standard
+// input, are titled and in the language as the help says of itself; -t and --lang say otherwise.
+TEST(WebPages, TakeTheHelpsOwnTitleAndLanguage) {
+    const std::string chm = ChmFixture("garden.chm");
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string head;
+    } cases[] = {
+        {{"--format=html5", chm}, "", "<html lang=\"en\">"},
+        {{"--format=html5", "-"}, test::ReadBytes(chm), "<html lang=\"en\">"},
+        {{"--contents", "--format=html5", chm}, "", "<html lang=\"en\">"},
+    };
+    for (const auto &c : cases) {
+        const RunResult own = RunHhk2Html(c.args, c.input);
+        ASSERT_EQ(own.status, 0) << own.err;
+        EXPECT_NE(own.out.find(c.head), std::string::npos) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(own.out.find("<title>Garden Notes</title>"), std::string::npos) << c.args[1];
+        std::vector<std::string> args{"-t", "Mine", "--lang=de"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult told = RunHhk2Html(args, c.input);
+        EXPECT_NE(told.out.find("<html lang=\"de\">"), std::string::npos) << c.args[1];
+        EXPECT_NE(told.out.find("<title>Mine</title>"), std::string::npos) << c.args[1];
+    }
+}
+
 // Every href of the page, without its fragment; links within the page itself are left out.
 std::set<std::string> PageLinks(const std::string &page) {
     std::set<std::string> links;

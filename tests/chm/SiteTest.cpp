@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "BinaryIndexBuilder.h"
 #include "RunHhk2Html.h"
 #include "TestFiles.h"
 #include "index/chm/CompiledHelp.h"
 #include "index/chm/Site.h"
+#include "index/html5/Sha256.h"
 
 namespace quorvel::chm {
 namespace {
@@ -58,6 +60,7 @@ struct SiteCase {
     std::vector<std::string> absent;    // what it must not
     std::vector<std::string> texts;     // "FILE: text" the file must hold
     std::vector<std::string> messages;  // what standard error must say
+    std::vector<std::string> notTexts;  // "FILE: text" the file must not hold
 };
 void PrintTo(const SiteCase &c, std::ostream *out) {
     *out << c.name;
@@ -65,6 +68,11 @@ void PrintTo(const SiteCase &c, std::ostream *out) {
 
 const std::vector<test::BinaryTopic> kTopics = {{"Making a backup", "Tasks/Backup.htm"},
                                                 {"Restoring", "tasks/restore.htm"}};
+
+std::string Entry(std::string_view name, std::string_view local) {
+    return "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + std::string(name) +
+           "\"><param name=\"Local\" value=\"" + std::string(local) + "\"></OBJECT>";
+}
 
 std::string BinaryOnly() {
     std::vector<test::ChmEntry> entries = test::BuildTopicTable(kTopics);
@@ -113,6 +121,12 @@ TEST_P(Sites, EveryLinkTheHelpResolvesLeadsToAFileInTheFolder) {
                   std::string::npos)
             << text;
     }
+    for (const std::string &text : c.notTexts) {
+        const std::size_t colon = text.find(": ");
+        EXPECT_EQ(test::ReadBytes(site / text.substr(0, colon)).find(text.substr(colon + 2)),
+                  std::string::npos)
+            << text;
+    }
     EXPECT_EQ(BrokenLinks(chm, site), std::vector<std::string>());
     // Nothing outside the folder, and no temporary file inside it.
     EXPECT_EQ(Tree(scratch.Path()).count("book.chm"), 1u);
@@ -131,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"index.html: <a href=\"pages/start.htm\">Smorgasbord</a>",
                   "index.html: <a href=\"keywords.html\">Index</a>",
-                  "contents.html: <details><summary><a href=\"pages/gamma.htm\">Deeper</a></summary>"},
+                  "contents.html: <details><summary>Deeper</summary>\n<ul>\n<li><a "
+                  "href=\"pages/gamma.htm\">Deeper</a></li>"},
+                 {},
                  {}},
         // The .hhk's empty titles come from the topic table; its links take the stored names' case.
         SiteCase{"empty_titles",
@@ -141,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"tasks/backup.htm", "TASKS/RESTORE.HTM"},
                  {"keywords.html: <a href=\"Tasks/Backup.htm\">Making a backup</a>",
                   "keywords.html: <a href=\"tasks/restore.htm\">Restoring</a>"},
+                 {},
                  {}},
         // Its topic table has no titles: the start page names the first topic as the contents do.
         SiteCase{"contents_only_in_code_page_932",
@@ -152,13 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "index.html: <html lang=\"ja\">",
                   "index.html: <p class=\"open\"><a "
                   "href=\"intro.htm\">\xE3\x81\xAF\xE3\x81\x98\xE3\x82\x81\xE3\x81\xAB</a>"},
-                 {"hhk2html: BOOK: holds no keyword index; the site has no index page"}},
+                 {"hhk2html: BOOK: holds no keyword index; the site has no index page"},
+                 {"index.html: >Index</a>"}},
         SiteCase{"binary_index_without_hhk",
                  [] { return test::Repacked("lexicon.chm", "/lexicon.hhk"); },
                  "index.html",
                  {"keywords.html"},
                  {},
                  {"keywords.html: <a href=\"pages/alpha.htm\""},
+                 {},
                  {}},
         SiteCase{"binary_index_only_names_in_another_case",
                  BinaryOnly,
@@ -166,13 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Tasks/Backup.htm", "tasks/restore.htm", "TASKS/BACKUP.HTM"},
                  {"contents.html"},
                  {"keywords.html: Making a backup", "keywords.html: href=\"Tasks/Backup.htm\""},
-                 {"holds no table of contents; the site has no contents page"}},
+                 {"holds no table of contents; the site has no contents page"},
+                 {"index.html: >Contents</a>"}},
         SiteCase{"listing_skips_a_block",
                  [] { return test::ReadBytes(test::ChmFixture("shelf.chm")); },
                  "index.html",
                  {"pages/page-1.htm", "pages/page-200.htm", "pages/page-400.htm"},
                  {},
                  {"index.html: <a href=\"pages/page-1.htm\">"},
+                 {},
                  {}},
         SiteCase{
             "own_index_html_and_names_in_another_case",
@@ -186,7 +207,56 @@ INSTANTIATE_TEST_SUITE_P(
              "start.html: <a href=\"Topics/rules.htm#mooring\">Rules</a>",
              "keywords-2.html: href=\"Topics/rules.htm#mooring\"", "Images/LOGO.GIF: GIF89a"},
             {"hhk2html: BOOK: the help has a file of its own named index.html; the start page is "
-             "start.html\n"}}),
+             "start.html\n",
+             "hhk2html: BOOK: the help has a file of its own named keywords.html; the index page is "
+             "keywords-2.html\n"},
+            {}},
+        // Its own contents.html, an empty keyword index, no language: every renamed page told, no
+        // link to an empty page, the frame's language.
+        SiteCase{"own_contents_html_and_an_empty_index",
+                 [] {
+                     return test::BuildChm({{"/a.htm", "<html><body>a</body></html>", {}},
+                                            {"/contents.html", "the help's own", {}},
+                                            {"/k.hhk", "<UL></UL>", {}},
+                                            {"/t.hhc", "<UL>" + Entry("Apples", "a.htm") + "</UL>", {}}});
+                 },
+                 "index.html",
+                 {"contents-2.html"},
+                 {"keywords.html"},
+                 {"contents.html: the help's own", "index.html: <html lang=\"en\">",
+                  "index.html: <a href=\"contents-2.html\">Contents</a>",
+                  "contents-2.html: <a href=\"contents-2.html\" aria-current=\"page\">Contents</a>"},
+                 {"hhk2html: BOOK: the help has a file of its own named contents.html; the contents page is "
+                  "contents-2.html\n",
+                  "hhk2html: BOOK: its keyword index k.hhk holds no keywords; the site has no index page\n"},
+                 {"index.html: >Index</a>", "contents-2.html: >Index</a>"}},
+        // A contents entry with no name, one with two names and Locals, one leading off the computer.
+        SiteCase{
+            "contents_entries_named_and_kept_whole",
+            [] {
+                std::vector<test::ChmEntry> entries =
+                    test::BuildTopicTable({{"Getting started", "start.htm"}, {"", "more.htm"}});
+                entries.push_back({"/start.htm", "s", {}});
+                entries.push_back({"/more.htm", "m", {}});
+                entries.push_back({"/t.hhc",
+                                   "<UL>" + Entry("", "start.htm") + Entry("", "more.htm") +
+                                       "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" "
+                                       "value=\"Both\"><param name=\"Local\" value=\"start.htm\">"
+                                       "<param name=\"Name\" value=\"More\"><param name=\"Local\" "
+                                       "value=\"more.htm\"></OBJECT>" +
+                                       Entry("Elsewhere", "C:\\help\\x.htm") + "</UL>",
+                                   {}});
+                return test::BuildChm(entries);
+            },
+            "index.html",
+            {"contents.html"},
+            {},
+            {"contents.html: <li><a href=\"start.htm\">Getting started</a></li>",
+             "contents.html: <li><a href=\"more.htm\">more</a></li>",
+             "contents.html: <li><a href=\"start.htm\">Both</a> \xC2\xB7 <a href=\"more.htm\">More</a></li>",
+             "contents.html: <li>Elsewhere</li>"},
+            {"hhk2html: BOOK: 1 link leads to files only the contents' own computer has"},
+            {}}),
     [](const testing::TestParamInfo<SiteCase> &info) { return std::string(info.param.name); });
 
 TEST(Sites, TopicsKeepTheirBytes) {
@@ -198,6 +268,105 @@ TEST(Sites, TopicsKeepTheirBytes) {
         if (IsInternalEntry(entry.name)) continue;
         EXPECT_EQ(test::ReadBytes(scratch / "site" / entry.name.substr(1)), help.ExtractBytes(entry))
             << entry.name;
+    }
+}
+
+// The contents and index a help's default window shows, over those its options name; --index picks
+// others, once for each.
+TEST(Sites, TheDefaultWindowChoosesAndIndexChoosesOtherwise) {
+    const std::string chm = test::ChmFixture("twofold.chm");
+    const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
+        {{}, "second contents", "second keyword"},
+        {{"--index=first.hhc"}, "first contents", "second keyword"},
+        {{"--index=FIRST.HHK", "--index", "first.hhc"}, "first contents", "first keyword"},
+    };
+    for (const auto &[options, contents, keyword] : cases) {
+        test::TempFolder scratch;
+        std::vector<std::string> args{"--site", (scratch / "site").string()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(chm);
+        const RunResult result = RunHhk2Html(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        for (const char *page : {"index.html", "contents.html"}) {
+            const std::string bytes = test::ReadBytes(scratch / "site" / page);
+            EXPECT_NE(bytes.find(contents), std::string::npos) << page << " " << contents;
+            EXPECT_EQ(bytes.find(contents == "first contents" ? "second contents" : "first contents"),
+                      std::string::npos)
+                << page;
+        }
+        EXPECT_NE(test::ReadBytes(scratch / "site/keywords.html").find(keyword), std::string::npos)
+            << keyword;
+    }
+    // The keyword page and the contents page take the window's choice too.
+    EXPECT_NE(RunHhk2Html({chm}).out.find("second keyword"), std::string::npos);
+    EXPECT_NE(RunHhk2Html({"--contents", chm}).out.find("second contents"), std::string::npos);
+    // Two of one kind, or two outside --site, are no choice.
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--site", "s", "--index=a.hhk", "--index=b.hhk", chm},
+          {"--index=first.hhc", "--index=first.hhk", chm}}) {
+        const RunResult result = RunHhk2Html(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("--index is given twice only with --site: one .hhc and one keyword index"),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
+// The style sheets and scripts of a page, in order.
+std::vector<std::string> Elements(const std::string &page, const std::string &tag) {
+    std::vector<std::string> found;
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+        const std::size_t end = page.find(close, at);
+        found.push_back(page.substr(at + open.size(), end - at - open.size()));
+    }
+    return found;
+}
+
+// The policy's list for a kind of source: 'sha256-...' of each element, or 'none'.
+std::string Sources(const std::vector<std::string> &elements) {
+    if (elements.empty()) return " 'none'";
+    std::string sources;
+    for (const std::string &element : elements) {
+        const auto hash = html5::Base64(html5::Sha256(element));
+        sources += " 'sha256-" + std::string(hash.data(), hash.size()) + "'";
+    }
+    return sources;
+}
+
+// Every page of a site in one frame: the same lang, a policy that allows exactly the page's own style
+// sheets and scripts, the viewport; Quorvel's pages lead to each other, the page shown marked.
+TEST(Sites, EveryPageSharesTheFrame) {
+    test::TempFolder scratch;
+    const fs::path site = scratch / "site";
+    const RunResult result =
+        RunHhk2Html({"--site", site.string(), "--lang=fr", test::ChmFixture("lexicon.chm")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const char *name : {"index.html", "contents.html", "keywords.html"}) {
+        const std::string page = test::ReadBytes(site / name);
+        EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"fr\">\n")) << name;
+        EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+                  std::string::npos)
+            << name;
+        EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                            "script-src" +
+                            Sources(Elements(page, "script")) + "; style-src" +
+                            Sources(Elements(page, "style")) + "; base-uri 'none'; form-action 'none'\">"),
+                  std::string::npos)
+            << name;
+    }
+    for (const std::string self : {"index.html", "contents.html"}) {
+        std::string links;
+        for (const auto &[href, text] : {std::pair<std::string, std::string>{"index.html", "Start"},
+                                         {"contents.html", "Contents"},
+                                         {"keywords.html", "Index"}})
+            links += "<li><a href=\"" + href + "\"" + (href == self ? " aria-current=\"page\"" : "") + ">" +
+                     text + "</a></li>\n";
+        EXPECT_NE(
+            test::ReadBytes(site / self).find("<nav class=\"site\" aria-label=\"Site\">\n<ul>\n" + links),
+            std::string::npos)
+            << self;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "BinaryIndexBuilder.h"
 #include "ChmBuilder.h"
 #include "RunHhk2Html.h"
 #include "TempFolder.h"
@@ -115,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   "<li><a href=\"\">Run</a></li>", "<li><a href=\"c.htm\">Child</a></li>",
                                   "</ul>", "</details></li>"}),
                      ""},
+        // Nothing of an entry is lost: further names and Locals are links of their own, told apart
+        // from the entry; a nameless entry is named by its page.
+        ContentsCase{
+            "several_links_and_no_name",
+            {"--contents", "-"},
+            "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Pairs\">"
+            "<param name=\"Local\" value=\"a.htm\"><param name=\"Name\" value=\"Second\">"
+            "<param name=\"Local\" value=\"b.htm\"></OBJECT>"
+            "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Two pages\">"
+            "<param name=\"Local\" value=\"c.htm\"><param name=\"Local\" value=\"d.htm\"></OBJECT>" +
+                Object("", "dir/e.htm#x") + "</UL>",
+            ClassicPage({"<li><a href=\"a.htm\">Pairs</a> &middot; <a href=\"b.htm\">Second</a></li>",
+                         "<li><a href=\"c.htm\">Two pages</a> &middot; <a href=\"d.htm\">d</a></li>",
+                         "<li><a href=\"dir/e.htm#x\">e</a></li>"}),
+            ""},
         ContentsCase{"no_entries",
                      {"--contents", "-"},
                      "<UL></UL>",
@@ -138,6 +154,58 @@ INSTANTIATE_TEST_SUITE_P(
                      "hhk2html: BOOK: holds no table of contents (.hhc)\n",
                      1}),
     [](const testing::TestParamInfo<ContentsCase> &info) { return std::string(info.param.name); });
+
+// A help with a title, a language and a topic table, its contents holding a nameless entry and one
+// that leads off the computer.
+std::string TitledHelp() {
+    std::string system;
+    const auto record = [&system](std::uint16_t code, const std::string &data) {
+        test::PutLe(system, code, 2);
+        test::PutLe(system, data.size(), 2);
+        system += data;
+    };
+    test::PutLe(system, 3, 4);
+    record(3, std::string("Fen & Marsh\0", 12));
+    record(4, std::string("\x07\x04\0\0", 4));  // German
+    std::vector<test::ChmEntry> entries = test::BuildTopicTable({{"Erste Schritte", "start.htm"}});
+    entries.push_back({"/#SYSTEM", system, {}});
+    entries.push_back({"/start.htm", "s", {}});
+    entries.push_back({"/t.hhc",
+                       "<UL>" + Object("", "start.htm") + Object("Fern", "ms-its:other.chm::/f.htm") +
+                           Object("Hier", "ms-its:book.chm::/start.htm") + "</UL>",
+                       {}});
+    return test::BuildChm(entries);
+}
+
+// The web form of the contents page in the frame every web page shares: the language given, else the
+// help's; the help's own title; entries named from the topic table; links only a computer has told.
+TEST(ContentsPageHtml5, SpeaksTheHelpsLanguageAndKeepsEveryTarget) {
+    test::TempFolder scratch;
+    const std::string book = scratch.Write("book.chm", TitledHelp());
+    const RunResult own = RunHhk2Html({"--contents", "--format=html5", book});
+    EXPECT_EQ(own.status, 0) << own.err;
+    for (const std::string piece :
+         {"<html lang=\"de\">", "<title>Fen &amp; Marsh</title>", "<h1>Fen &amp; Marsh</h1>",
+          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'none'; "
+          "style-src 'sha256-",
+          "<li><a href=\"start.htm\">Erste Schritte</a></li>", "<li>Fern</li>",
+          "<li><a href=\"start.htm\">Hier</a></li>"})
+        EXPECT_NE(own.out.find(piece), std::string::npos) << piece << "\n" << own.out;
+    EXPECT_EQ(own.err, "hhk2html: " + book +
+                           ": 1 link leads to files only the contents' own computer has (a drive or network "
+                           "path, file:, another compiled help file), shown without a link (--verbose lists "
+                           "them)\n");
+    const RunResult verbose = RunHhk2Html({"--contents", "--format=html5", "--verbose", book});
+    EXPECT_NE(verbose.err.find(": not a link: ms-its:other.chm::/f.htm\n"), std::string::npos) << verbose.err;
+
+    const RunResult french = RunHhk2Html({"--contents", "--format=html5", "--lang=fr", "-t", "Titre", book});
+    EXPECT_NE(french.out.find("<html lang=\"fr\">"), std::string::npos);
+    EXPECT_NE(french.out.find("<h1>Titre</h1>"), std::string::npos);
+    // Nothing tells the language of a plain .hhc: the frame's own.
+    const RunResult plain =
+        RunHhk2Html({"--contents", "--format=html5", "-"}, "<UL>" + Object("A", "a.htm") + "</UL>");
+    EXPECT_TRUE(plain.out.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n")) << plain.out;
+}
 
 }  // namespace
 }  // namespace quorvel::contents

@@ -35,7 +35,11 @@ struct WebCase {
 std::vector<WebCase> Cases(const test::TempFolder &folder) {
     const std::string fixtures = QUORVEL_CHM_FIXTURES;
     return {
-        {"lexicon", {fixtures + "/lexicon.chm"}, "Start | Letters | Beta | Alpha | Deeper | Gamma & more"},
+        // A book with a page of its own is a summary of its name alone (a link inside the summary would
+        // be a control inside a control), its page the book's first entry.
+        {"lexicon",
+         {fixtures + "/lexicon.chm"},
+         "Start | Letters | Beta | Alpha | Deeper | Deeper | Gamma & more"},
         {"primer",
          {fixtures + "/primer.chm"},
          "\xE3\x81\xAF\xE3\x81\x98\xE3\x82\x81\xE3\x81\xAB | \xE7\xAC\xAC"
@@ -47,7 +51,7 @@ std::vector<WebCase> Cases(const test::TempFolder &folder) {
 // Opens every book and writes the first entries a reader meets, and anything wider than the screen.
 constexpr const char *kPerPage = R"(
     for (const book of d.querySelectorAll('details')) book.open = true;
-    const entries = [...d.querySelectorAll('.contents li')].slice(0, 6)
+    const entries = [...d.querySelectorAll('.contents li')].slice(0, 7)
         .map(li => (li.querySelector(':scope > details > summary') || li).textContent.trim());
     out.push('PAGE ' + width + ' ' + page + ' ' + entries.join(' | '));
     if (d.documentElement.scrollWidth > width) out.push('WIDE ' + page + ' ' + d.documentElement.scrollWidth);)";

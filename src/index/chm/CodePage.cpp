@@ -1,7 +1,9 @@
 #include "index/chm/CodePage.h"
 
 #include "index/chm/SystemRecord.h"
+#include "index/html5/HeaderHints.h"
 #include "index/html5/TextDecoding.h"
+#include "index/text/HtmlEscape.h"
 
 namespace quorvel::chm {
 
@@ -77,6 +79,20 @@ std::optional<std::uint32_t> SystemLcid(CompiledHelp &help) {
     for (int i = 3; i >= 0; --i)
         lcid = lcid << 8 | static_cast<unsigned char>((*record)[static_cast<std::size_t>(i)]);
     return lcid;
+}
+
+std::optional<std::string> HelpLanguage(CompiledHelp &help) {
+    const std::optional<std::uint32_t> lcid = SystemLcid(help);
+    if (!lcid) return std::nullopt;
+    return html5::LanguageOfLcid(std::to_string(*lcid));
+}
+
+std::optional<std::string> HelpTitle(CompiledHelp &help) {
+    const std::optional<std::string> own = SystemText(help, kTitleCode, false);
+    if (!own) return std::nullopt;
+    std::string text;
+    html5::Codec(HelpTextEncoding(help).value_or(CodePageEncoding(CodePageOfLcid(0)))).Append(*own, text);
+    return HtmlEscaped(text, false);
 }
 
 std::optional<std::string> HelpTextEncoding(CompiledHelp &help, std::uint32_t codePage) {

@@ -20,6 +20,12 @@ std::string CodePageEncoding(std::uint32_t codePage);
 // The language the system record (#SYSTEM) gives, if it gives one.
 std::optional<std::uint32_t> SystemLcid(CompiledHelp &help);
 
+// The language (BCP 47) of the help's LCID, if the system record gives one.
+std::optional<std::string> HelpLanguage(CompiledHelp &help);
+
+// The help's own title (#SYSTEM) read in its code page, as HTML text; nothing when it gives none.
+std::optional<std::string> HelpTitle(CompiledHelp &help);
+
 // The encoding of the help's own text that is not UTF-8: codePage when not 0 (one the file names
 // itself), else the code page of the help's language; Windows-1252 where the C library knows neither.
 // Nothing when codePage is 0 and the file names no language.

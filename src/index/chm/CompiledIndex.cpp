@@ -84,6 +84,8 @@ CompiledIndex::CompiledIndex(CompiledHelp &help, std::optional<std::string_view>
 void CompiledIndex::Unpack(CompiledHelp &help, std::optional<std::string_view> wanted, const TargetFix &fix) {
     const CompiledHelpEntry *entry = ChooseKeywordSource(help, wanted);
     encoding_ = HelpTextEncoding(help);
+    title_ = HelpTitle(help);
+    language_ = HelpLanguage(help);
     SitemapObjectScan scan;
     if (entry != nullptr) {
         entryName_ = Shown(entry->name);

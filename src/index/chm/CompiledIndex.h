@@ -42,6 +42,9 @@ public:
     const std::string &EntryName() const { return entryName_; }
     // The encoding of the index's text where it is not UTF-8 and declares none (see HelpTextEncoding).
     const std::optional<std::string> &TextEncoding() const { return encoding_; }
+    // What the help says of itself (#SYSTEM): its title as HTML text, its language (BCP 47).
+    const std::optional<std::string> &OwnTitle() const { return title_; }
+    const std::optional<std::string> &OwnLanguage() const { return language_; }
 
 private:
     void Unpack(CompiledHelp &help, std::optional<std::string_view> wanted, const TargetFix &fix);
@@ -53,6 +56,8 @@ private:
     std::string entryName_;
     ScratchText text_;
     std::optional<std::string> encoding_;
+    std::optional<std::string> title_;
+    std::optional<std::string> language_;
 };
 
 }  // namespace quorvel::chm

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "index/chm/HelpWindows.h"
 #include "index/chm/SystemRecord.h"
 #include "index/files/ScratchFile.h"
 #include "index/files/WriteAll.h"
@@ -15,10 +16,16 @@
 namespace quorvel::chm {
 
 const EntryKind kKeywordIndexKind{
-    ".hhk", kIndexFileCode, "keyword index", "keyword indexes", "keyword indexes inside", false};
+    ".hhk", kWindowIndexField, kIndexFileCode, "keyword index", "keyword indexes", "keyword indexes inside",
+    false};
 // A contents file the record names but the compiler did not store is taken to be the one stored.
-const EntryKind kContentsKind{
-    ".hhc", kContentsFileCode, "table of contents", "tables of contents", "contents inside", true};
+const EntryKind kContentsKind{".hhc",
+                              kWindowContentsField,
+                              kContentsFileCode,
+                              "table of contents",
+                              "tables of contents",
+                              "contents inside",
+                              true};
 
 bool IsEntryOfKind(const CompiledHelpEntry &entry, const EntryKind &kind) {
     if (IsInternalEntry(entry.name) || entry.name.size() < kind.extension.size()) return false;
@@ -45,11 +52,16 @@ const CompiledHelpEntry &ChooseEntry(CompiledHelp &help, std::optional<std::stri
         if (const CompiledHelpEntry *entry = help.Find(*wanted)) return *entry;
         help.Fail("has no entry '" + ShownName(*wanted) + "'" + inside);
     }
-    if (const std::optional<std::string> named = SystemText(help, kind.systemCode, true)) {
+    // The default window's choice, else the system record's: the first of them stored.
+    std::optional<std::string> missing;
+    for (std::optional<std::string> named :
+         {DefaultWindowName(help, kind.windowField), SystemText(help, kind.systemCode, true)}) {
+        if (!named) continue;
         if (const CompiledHelpEntry *entry = help.Find(*named)) return *entry;
-        if (!kind.onlyStandsInForNamed || found.size() != 1)
-            help.Fail("its " + std::string(kind.noun) + " '" + ShownName(*named) + "' is missing" + inside);
+        if (!missing) missing = std::move(named);
     }
+    if (missing && (!kind.onlyStandsInForNamed || found.size() != 1))
+        help.Fail("its " + std::string(kind.noun) + " '" + ShownName(*missing) + "' is missing" + inside);
     if (found.size() == 1) return *found.front();
     if (found.empty()) help.Fail(none);
     help.Fail("holds several " + std::string(kind.plural) + " and names none: " + listing);

@@ -1,6 +1,7 @@
 // What the compiled help file's keyword index and its table of contents have in common: each is found
-// as the help viewer finds it (named, else the one the system record names, else the only one of its
-// kind), and unpacked once into an unnamed scratch file that the readers read as often as they need.
+// as the help viewer finds it (named, else the one the default window shows, else the one the system
+// record names, else the only one of its kind), and unpacked once into an unnamed scratch file that the
+// readers read as often as they need.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ namespace quorvel::chm {
 // A kind of entry the help viewer looks for.
 struct EntryKind {
     std::string_view extension;  // ".hhk", in any case
-    std::uint16_t systemCode;    // the system record that names the one in use
+    std::size_t windowField;     // where the default window names the one it shows (HelpWindows.h)
+    std::uint16_t systemCode;    // the system record that names the one in use otherwise
     std::string_view noun;       // "keyword index"
     std::string_view plural;     // "keyword indexes"
     std::string_view inside;     // "keyword indexes inside", for the listing in messages
@@ -29,7 +31,8 @@ extern const EntryKind kContentsKind;
 
 bool IsEntryOfKind(const CompiledHelpEntry &entry, const EntryKind &kind);
 
-// wanted when given; else the one the system record names; else the only one inside. Throws
+// wanted when given; else the one the default window shows; else the one the system record names;
+// else the only one inside. Throws
 // IndexReadError naming the file, listing the entries of the kind when the choice is not clear.
 const CompiledHelpEntry &ChooseEntry(CompiledHelp &help, std::optional<std::string_view> wanted,
                                      const EntryKind &kind);

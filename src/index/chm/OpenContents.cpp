@@ -21,8 +21,12 @@ bool WantsContents(bool asked, const std::string &index) {
 
 void ConvertContentsOf(const ContentsRequest &request, std::istream &in, ByteSink &out,
                        WarningSink *warnings) {
-    contents::ContentsOptions options{
-        request.html5, request.title, request.index, request.encoding, {}, {}, {}, {}};
+    contents::ContentsOptions options;
+    options.html5 = request.html5;
+    options.title = request.title;
+    options.indexPath = request.index;
+    options.encoding = request.encoding;
+    options.language = request.language;
     std::string bytes;  // a compiled file from standard input
     std::unique_ptr<CompiledHelp> help;
     if (request.index == kStandardInputName) {
@@ -37,6 +41,13 @@ void ConvertContentsOf(const ContentsRequest &request, std::istream &in, ByteSin
     }
     const CompiledContents source(*help, request.entryName);
     options.helpEncoding = HelpTextEncoding(*help);
+    std::string ownTitle;
+    if (request.html5) {
+        options.helpLanguage = HelpLanguage(*help);
+        options.topicTitles = CompiledTopicTitles(source, request.index, std::nullopt);
+        if (options.title.empty()) ownTitle = HelpTitle(*help).value_or(std::string());
+        if (!ownTitle.empty()) options.title = ownTitle;
+    }
     contents::ConvertContents(source, options, out, warnings);
 }
 

@@ -29,14 +29,21 @@ std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in, const std::opti
 // its text that is neither UTF-8 nor declared (ConvertOptions::helpEncoding); nothing for other files.
 std::optional<std::string> HelpEncodingOf(const IndexSource &source);
 
+// What the compiled help file a source from OpenIndex or OpenStandardInput comes from says of itself
+// (#SYSTEM), for the web page's defaults: its title as HTML text, its language (BCP 47). Nothing for
+// other files, or where the file says nothing.
+std::optional<std::string> HelpTitleOf(const IndexSource &source);
+std::optional<std::string> HelpLanguageOf(const IndexSource &source);
+
 // A contents page: a table of contents (.hhc) given as a file, on standard input, or inside a compiled
 // help file, written as a nested tree.
 struct ContentsRequest {
     std::string index;                     // as given; "-" for standard input
     std::optional<std::string> entryName;  // the .hhc to read from a compiled file
     bool html5 = false;
-    std::string title;
+    std::string title;  // for html5, empty gives a compiled file's own title where it has one
     std::optional<std::string> encoding;
+    std::optional<std::string> language;  // for html5
 };
 
 // Asked for outright, or index named like a table of contents (.hhc, in any case).
@@ -60,8 +67,9 @@ void WriteCompiledHelpTopics(const std::string &path, const std::optional<std::s
 
 // The titles of a compiled help file's topics, for the web page's links whose names do not tell them
 // apart (TopicTitles.cpp): the title the compiler kept in the topic table, else the <title> of the page
-// --topics wrote into topicFolder. An empty lookup unless OpenIndex opened index from the compiled
-// file at path; without the table's titles when the table cannot be read (the page is made all the same).
+// --topics wrote into topicFolder. An empty lookup unless index is the keyword index or the table of
+// contents of the compiled file at path; without the table's titles when the table cannot be read (the page
+// is made all the same).
 html5::TopicTitleLookup CompiledTopicTitles(const IndexSource &index, const std::string &path,
                                             const std::optional<std::string> &topicFolder);
 
@@ -72,10 +80,11 @@ html5::TopicTitleLookup CompiledTopicTitles(const IndexSource &index, const std:
 // on a web server that tells case apart. The pages are made, and every file's name checked and its data
 // unpacked, before the first file is written.
 struct SiteRequest {
-    std::string help;                      // the compiled file's path
-    std::string folder;                    // where the site goes, made when missing
-    std::optional<std::string> indexName;  // the keyword index to read when the file holds several
-    std::string title;                     // HTML text; empty gives the help's own title, else its file name
+    std::string help;                         // the compiled file's path
+    std::string folder;                       // where the site goes, made when missing
+    std::optional<std::string> indexName;     // the keyword index to read, over the help's own choice
+    std::optional<std::string> contentsName;  // the table of contents to read, likewise
+    std::string title;  // HTML text; empty gives the help's own title, else its file name
     std::optional<std::string> encoding;
     std::optional<std::string> language;
     KeywordOrder order = KeywordOrder::Language;
@@ -92,8 +101,9 @@ struct SiteReport {
 
 // Throws IndexReadError for the compiled file's faults and TopicWriteError for the folder's; nothing is
 // written then, unless the folder fails while being written (a full disk), which leaves every file
-// written whole. warnings hears what the pages' readers report, and of a help without contents or
-// keyword index.
+// written whole. warnings hears what the pages' readers report, of a help without contents or keyword
+// index (or with one that holds no entries), and of each of Quorvel's pages that takes another name
+// than its own as the help has a file of that name.
 SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings);
 
 }  // namespace quorvel::chm

@@ -18,6 +18,8 @@
 #include "index/chm/TopicFolder.h"
 #include "index/chm/TopicTable.h"
 #include "index/contents/ContentsPage.h"
+#include "index/html5/HeaderHints.h"
+#include "index/html5/PageFrame.h"
 #include "index/html5/TextDecoding.h"
 #include "index/sitemap/SitemapReader.h"
 #include "index/text/Ascii.h"
@@ -212,6 +214,16 @@ std::string FreeName(std::string_view first, std::string_view stem, const std::s
     }
 }
 
+// The language an index's or contents' header gives, if any.
+std::optional<std::string> HeaderLanguage(const IndexSource &source) {
+    html5::HeaderHints hints;
+    source.Read([&hints](std::string_view chunk) {
+        hints.Feed(chunk);
+        return !hints.Done();
+    });
+    return hints.Language();
+}
+
 // Help text in its code page (a title from #SYSTEM or the topic table) as UTF-8 HTML text.
 std::string HelpText(std::string_view bytes, const std::optional<std::string> &encoding) {
     const html5::Codec codec(encoding.value_or("windows-1252"));
@@ -289,15 +301,17 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
         }
     }
 
-    // Quorvel's own pages take names no file of the help has, in any case.
-    report.startPage = FreeName(kStartPage, kStartPageOtherwise, taken);
-    taken.insert(AsciiLowered(report.startPage));
-    const std::string contentsName = FreeName(std::string(kContentsPage) + ".html", kContentsPage, taken);
-    taken.insert(AsciiLowered(contentsName));
-    const std::string indexName = FreeName(std::string(kIndexPage) + ".html", kIndexPage, taken);
-    if (warnings && report.startPage != kStartPage)
-        warnings->Warn(0, "the help has a file of its own named " + std::string(kStartPage) +
-                              "; the start page is " + report.startPage);
+    // Quorvel's own pages take names no file of the help has, in any case; a page that cannot take
+    // its first name is told.
+    const auto ownPage = [&](std::string_view first, std::string_view stem, std::string_view noun) {
+        std::string name = FreeName(first, stem, taken);
+        taken.insert(AsciiLowered(name));
+        if (warnings && name != first)
+            warnings->Warn(0, "the help has a file of its own named " + std::string(first) + "; the " +
+                                  std::string(noun) + " page is " + name);
+        return name;
+    };
+    report.startPage = ownPage(kStartPage, kStartPageOtherwise, "start");
 
     // Links on these pages name each file as the help stores it.
     const TargetFix fix = [&help](std::string_view target) -> std::optional<std::string> {
@@ -312,64 +326,92 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
 
     const std::optional<std::string> encoding = HelpTextEncoding(help);
     std::string title = request.title;
-    if (title.empty()) {
-        if (const std::optional<std::string> own = SystemText(help, kTitleCode, false))
-            title = HelpText(*own, encoding);
-    }
+    if (title.empty()) title = HelpTitle(help).value_or(std::string());
     if (title.empty()) {
         const std::size_t slash = request.help.rfind('/');
         title = HelpText(slash == std::string::npos ? request.help : request.help.substr(slash + 1), "utf-8");
     }
 
-    const bool hasIndex = help.Find(kBinaryIndexEntry) != nullptr ||
-                          std::ranges::any_of(help.Entries(), [](const CompiledHelpEntry &entry) {
-                              return IsEntryOfKind(entry, kKeywordIndexKind);
-                          });
-    const bool hasContents = std::ranges::any_of(
-        help.Entries(), [](const CompiledHelpEntry &entry) { return IsEntryOfKind(entry, kContentsKind); });
+    // The keyword index and the contents as the help viewer picks them; a page only for one that
+    // holds entries, so that no link leads to an empty page.
+    std::optional<CompiledIndex> index;
+    if (request.indexName || help.Find(kBinaryIndexEntry) != nullptr ||
+        std::ranges::any_of(help.Entries(), [](const CompiledHelpEntry &entry) {
+            return IsEntryOfKind(entry, kKeywordIndexKind);
+        }))
+        index.emplace(help, request.indexName, fix);
+    std::optional<CompiledContents> contents;
+    if (request.contentsName || std::ranges::any_of(help.Entries(), [](const CompiledHelpEntry &entry) {
+            return IsEntryOfKind(entry, kContentsKind);
+        }))
+        contents.emplace(help, request.contentsName);
+    const bool hasIndex = index && contents::HoldsEntries(*index);
+    const bool hasContents = contents && contents::HoldsEntries(*contents);
+    if (warnings && !hasIndex)
+        warnings->Warn(0, index ? "its keyword index " + ShownName(index->EntryName()) +
+                                      " holds no keywords; the site has no index page"
+                                : std::string("holds no keyword index; the site has no index page"));
+    if (warnings && !hasContents)
+        warnings->Warn(0, contents
+                              ? "its table of contents " + ShownName(contents->EntryName()) +
+                                    " holds no entries; the site has no contents page"
+                              : std::string("holds no table of contents; the site has no contents page"));
+    const std::string contentsName =
+        hasContents ? ownPage(std::string(kContentsPage) + ".html", kContentsPage, "contents")
+                    : std::string();
+    const std::string indexName =
+        hasIndex ? ownPage(std::string(kIndexPage) + ".html", kIndexPage, "index") : std::string();
 
-    std::vector<std::pair<std::string, std::string>> links{{report.startPage, "Start"}};
-    if (hasContents) links.emplace_back(contentsName, "Contents");
-    if (hasIndex) links.emplace_back(indexName, "Index");
-    const auto linksBut = [&links](const std::string &self) {
-        std::vector<std::pair<std::string, std::string>> others;
-        for (const auto &link : links) {
-            if (link.first != self) others.push_back(link);
-        }
-        return others;
+    // One language for every page of the site: the one given, else the help's, else what its contents
+    // or its index say; else each page reads its own.
+    std::optional<std::string> language = request.language;
+    if (!language) language = HelpLanguage(help);
+    if (!language && contents) language = HeaderLanguage(*contents);
+    if (!language && index) language = HeaderLanguage(*index);
+
+    // The same links on every page, in the same order, the page shown marked as the current one.
+    const auto links = [&](const std::string &self) {
+        std::vector<html5::FrameLink> shown{{report.startPage, "Start", self == report.startPage}};
+        if (hasContents) shown.push_back({contentsName, "Contents", self == contentsName});
+        if (hasIndex) shown.push_back({indexName, "Index", self == indexName});
+        return shown;
     };
     const auto addPage = [&plan](const std::string &name, std::string bytes) {
         plan.push_back({{name}, nullptr, std::move(bytes)});
     };
 
     if (hasIndex) {
-        const CompiledIndex index(help, request.indexName, fix);
         StringSink out;
         const std::string indexTitle = "Index: " + title;
         ConvertOptions options{IndexReader::Sitemap, PageFormat::Html5, indexTitle,    request.help,
-                               request.encoding,     request.language,  request.order, index.TextEncoding()};
+                               request.encoding,     language,          request.order, index->TextEncoding()};
         // Titles from the topic table only: the topic pages are not written yet.
-        options.topicTitles = CompiledTopicTitles(index, request.help, std::nullopt);
-        Convert(options, index, out, warnings);
+        options.topicTitles = CompiledTopicTitles(*index, request.help, std::nullopt);
+        Convert(options, *index, out, warnings);
         addPage(indexName, std::move(out.text));
         report.indexPage = indexName;
-    } else if (warnings) {
-        warnings->Warn(0, "holds no keyword index; the site has no index page");
     }
 
-    std::optional<CompiledContents> contents;
-    if (hasContents)
-        contents.emplace(help, std::nullopt);
-    else if (warnings)
-        warnings->Warn(0, "holds no table of contents; the site has no contents page");
+    const auto contentsOptions = [&](std::string_view pageTitle, const std::string &self) {
+        contents::ContentsOptions options;
+        options.html5 = true;
+        options.title = pageTitle;
+        options.indexPath = request.help;
+        options.encoding = request.encoding;
+        options.helpEncoding = encoding;
+        options.language = language;
+        options.topicTitles =
+            contents ? CompiledTopicTitles(*contents, request.help, std::nullopt) : html5::TopicTitleLookup();
+        options.fixTarget = fix;
+        options.siteLinks = links(self);
+        return options;
+    };
     const FunctionSource noContents([](const ChunkConsumer &) {});
-    const IndexSource &tree = contents ? static_cast<const IndexSource &>(*contents) : noContents;
-    if (contents) {
+    const IndexSource &tree = hasContents ? static_cast<const IndexSource &>(*contents) : noContents;
+    if (hasContents) {
         StringSink out;
         const std::string contentsTitle = "Contents: " + title;
-        contents::ContentsOptions options{true,     contentsTitle, request.help,           request.encoding,
-                                          encoding, fix,           linksBut(contentsName), std::nullopt};
-        contents::ConvertContents(tree, options, out, warnings);
+        contents::ConvertContents(tree, contentsOptions(contentsTitle, contentsName), out, warnings);
         addPage(contentsName, std::move(out.text));
         report.contentsPage = contentsName;
     }
@@ -381,7 +423,7 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
         if (const CompiledHelpEntry *entry = split ? help.Find(split->first) : nullptr) {
             start.first = std::string(WithoutSlash(entry->name)) + split->second;
             start.second = TopicTable::Read(help).TitleOf(entry->name);
-            if (start.second.empty() && contents) {
+            if (start.second.empty() && hasContents) {
                 // Many helps leave the topic table's titles empty; the contents name their topics.
                 ContentsName given(help, *entry, split->second);
                 SitemapReader(given).Read(*contents);
@@ -391,8 +433,8 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
     }
     {
         StringSink out;
-        contents::ContentsOptions options{
-            true, title, request.help, request.encoding, encoding, fix, linksBut(report.startPage), start};
+        contents::ContentsOptions options = contentsOptions(title, report.startPage);
+        options.startTopic = start;
         contents::ConvertContents(tree, options, out, nullptr);
         addPage(report.startPage, std::move(out.text));
     }

@@ -54,11 +54,30 @@ std::unique_ptr<IndexSource> OpenStandardInput(std::istream &in,
     return std::make_unique<CompiledInput>(std::move(read.compiled), indexName);
 }
 
+namespace {
+
+// The compiled index a source from OpenIndex or OpenStandardInput is, or holds; null for other files.
+const CompiledIndex *CompiledIndexOf(const IndexSource &source) {
+    if (const auto *compiled = dynamic_cast<const CompiledIndex *>(&source)) return compiled;
+    if (const auto *input = dynamic_cast<const CompiledInput *>(&source)) return &input->Index();
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string> HelpEncodingOf(const IndexSource &source) {
-    if (const auto *compiled = dynamic_cast<const CompiledIndex *>(&source)) return compiled->TextEncoding();
-    if (const auto *input = dynamic_cast<const CompiledInput *>(&source))
-        return input->Index().TextEncoding();
-    return std::nullopt;
+    const CompiledIndex *index = CompiledIndexOf(source);
+    return index ? index->TextEncoding() : std::nullopt;
+}
+
+std::optional<std::string> HelpTitleOf(const IndexSource &source) {
+    const CompiledIndex *index = CompiledIndexOf(source);
+    return index ? index->OwnTitle() : std::nullopt;
+}
+
+std::optional<std::string> HelpLanguageOf(const IndexSource &source) {
+    const CompiledIndex *index = CompiledIndexOf(source);
+    return index ? index->OwnLanguage() : std::nullopt;
 }
 
 }  // namespace quorvel::chm

@@ -14,6 +14,7 @@ inline constexpr std::uint16_t kContentsFileCode = 0;
 inline constexpr std::uint16_t kIndexFileCode = 1;
 inline constexpr std::uint16_t kDefaultTopicCode = 2;
 inline constexpr std::uint16_t kTitleCode = 3;
+inline constexpr std::uint16_t kDefaultWindowCode = 5;
 
 // The data of the first record with code, or nothing when the file has no such record. Throws
 // IndexReadError when the system record is too large or cannot be unpacked.

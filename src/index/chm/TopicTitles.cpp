@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "index/chm/CodePage.h"
+#include "index/chm/CompiledContents.h"
 #include "index/chm/CompiledIndex.h"
 #include "index/chm/OpenIndex.h"
 #include "index/chm/TopicFolder.h"
@@ -43,32 +44,43 @@ std::string HeadOfPage(const std::string &folder, const std::string &page) {
     return head;
 }
 
+// What is known of the help's titles, read when first asked: most pages ask for none.
 struct Known {
+    std::string path;
+    std::optional<std::string> folder;
+    bool read = false;
     TopicTable table;
     std::string encoding;  // of the table's titles, and of topic pages that declare none
-    std::optional<std::string> folder;
+
+    void Read() {
+        read = true;
+        try {
+            CompiledHelp help(path);
+            table = TopicTable::Read(help);
+            // The compiler wrote titles in the code page of the help's language, as it wrote the index.
+            encoding = CodePageEncoding(CodePageOfLcid(SystemLcid(help).value_or(0)));
+            const html5::Codec check(encoding);
+        } catch (const std::exception &) {
+            table = TopicTable();
+            encoding = CodePageEncoding(CodePageOfLcid(0));
+        }
+    }
 };
 
 }  // namespace
 
 html5::TopicTitleLookup CompiledTopicTitles(const IndexSource &index, const std::string &path,
                                             const std::optional<std::string> &topicFolder) {
-    if (dynamic_cast<const CompiledIndex *>(&index) == nullptr) return {};
+    if (dynamic_cast<const CompiledIndex *>(&index) == nullptr &&
+        dynamic_cast<const CompiledContents *>(&index) == nullptr)
+        return {};
     auto known = std::make_shared<Known>();
+    known->path = path;
     known->folder = topicFolder;
-    try {
-        CompiledHelp help(path);
-        known->table = TopicTable::Read(help);
-        // The compiler wrote titles in the code page of the help's language, as it wrote the index.
-        known->encoding = CodePageEncoding(CodePageOfLcid(SystemLcid(help).value_or(0)));
-        const html5::Codec check(known->encoding);
-    } catch (const std::exception &) {
-        known->table = TopicTable();
-        known->encoding = CodePageEncoding(CodePageOfLcid(0));
-    }
     return [known](std::string_view target) -> std::optional<std::string> {
         const std::string page = html5::LocalPage(target);
         if (page.empty()) return std::nullopt;
+        if (!known->read) known->Read();
         if (const std::string title = known->table.TitleOf(page); !title.empty()) {
             std::string text;
             html5::Codec(known->encoding).Append(title, text);

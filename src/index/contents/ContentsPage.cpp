@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "index/html5/EncodingChoice.h"
 #include "index/html5/HeaderHints.h"
+#include "index/html5/PageFrame.h"
 #include "index/html5/TextDecoding.h"
 #include "index/html5/WebLink.h"
 #include "index/page/PagePiece.h"
 #include "index/sitemap/SitemapReader.h"
+#include "index/text/Ascii.h"
 #include "index/text/HtmlEscape.h"
 #include "index/text/Utf8.h"
 
@@ -20,23 +23,20 @@ namespace {
 
 constexpr std::string_view kDefaultTitle = "Generated HTML Contents from ";
 
-// Readable from phones to desktops and in dark mode; books open and close with their summary.
+// How many links left out a warning lists one by one (with --verbose).
+constexpr std::size_t kMostListed = 1000;
+// How much of a target a warning shows: enough to recognise it, never a screenful.
+constexpr std::size_t kShownTarget = 200;
+
+// The tree and the start page's columns, inside the frame every web page shares.
 constexpr std::string_view kStyle =
-    ":root{color-scheme:light dark;--fg:#1b1b1b;--bg:#fff;--link:#0b57d0;--muted:#6b6b6b}\n"
-    "@media (prefers-color-scheme:dark){:root{--fg:#e6e6e6;--bg:#141414;--link:#8ab4f8;--muted:#9a9a9a}}\n"
-    "*{box-sizing:border-box}\n"
-    "body{margin:0 auto;max-width:52rem;padding:0 1rem 3rem;color:var(--fg);background:var(--bg);"
-    "font:1rem/1.5 system-ui,-apple-system,\"Segoe UI\",Roboto,sans-serif;overflow-wrap:anywhere}\n"
-    "h1{font-size:1.5rem;line-height:1.25;margin:1.25rem 0 .5rem}\n"
-    "a{color:var(--link)}\n"
-    ".contents,.contents ul{list-style:none;margin:0;padding:0}\n"
+    "\n.contents,.contents ul{list-style:none;margin:0;padding:0}\n"
     ".contents ul{padding-left:1.25rem}\n"
     // Past six levels lists stop indenting, so that no depth of nesting can push text off a phone.
     ".contents ul ul ul ul ul ul ul{padding-left:0}\n"
     ".contents li{margin:.2rem 0}\n"
     ".contents summary{cursor:pointer}\n"
     ".contents li:not(:has(details))::before{content:\"\\2022\\00a0\";color:var(--muted)}\n"
-    ".site{margin:0 0 1rem;display:flex;flex-wrap:wrap;gap:.25rem 1.25rem}\n"
     // The start page: the tree in a column beside the way into the help; one column on a phone, the
     // way in first. No frames: a topic opens as a page of its own, and Back returns here.
     "body.start{max-width:72rem}\n"
@@ -48,144 +48,214 @@ constexpr std::string_view kStyle =
     ".open{font-size:1.25rem}\n"
     "@media "
     "(max-width:40rem){.columns{display:block}.columns>main{margin-bottom:1rem}.columns>nav{border:0;padding:"
-    "0}}\n"
-    "@media print{body{max-width:none;padding:0;color:#000;background:#fff}a{color:inherit}}\n";
+    "0}}\n";
+
+struct Link {
+    std::string text;
+    std::optional<std::string> target;
+};
 
 struct Item {
     std::size_t level = 1;
     std::string text;
     std::optional<std::string> target;
+    std::vector<Link> more;  // the entry's further names and Locals, each a link of its own
 };
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // Collects the entries: a contents file is small (a few thousand entries at most), and telling a book
 // from a page needs the entry after it.
 class Collector final : public SitemapEntrySink {
 public:
-    explicit Collector(html5::EncodingGuess &guess) : guess_(guess) {}
+    explicit Collector(html5::EncodingGuess *guess) : guess_(guess) {}
     void OnEntry(const SitemapEntry &entry) override {
-        if (entry.continued) return;
-        Item item{entry.level, std::string(entry.keyword), std::nullopt};
-        if (entry.target) {
-            item.target = std::string(*entry.target);
-        } else if (!entry.topics.empty() && entry.topics.front().target) {
-            item.target =
-                std::string(*entry.topics.front().target);  // a name that came before the entry's own
+        std::span<const SitemapTopic> topics = entry.topics;
+        if (!entry.continued) {
+            Item item{entry.level, std::string(entry.keyword), std::nullopt, {}};
+            if (entry.target) {
+                item.target = std::string(*entry.target);
+            } else if (!topics.empty() && topics.front().target) {
+                // A Local that came before the entry's own name.
+                item.target = std::string(*topics.front().target);
+                topics = topics.subspan(1);
+            }
+            Feed(item.text);
+            items.push_back(std::move(item));
         }
-        if (!IsAscii(item.text)) {
-            guess_.Feed(item.text);
-            guess_.Feed("\n");
+        if (items.empty()) return;
+        // A name without a Local leads nowhere: nothing to keep of it but words.
+        for (const SitemapTopic &topic : topics) {
+            if (!topic.target) continue;
+            items.back().more.push_back({std::string(topic.title), std::string(*topic.target)});
+            Feed(topic.title);
         }
-        items.push_back(std::move(item));
     }
     std::vector<Item> items;
 
 private:
-    static bool IsAscii(std::string_view text) {
-        return std::all_of(text.begin(), text.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    void Feed(std::string_view text) {
+        if (!guess_ || IsAscii(text)) return;
+        guess_->Feed(text);
+        guess_->Feed("\n");
     }
-    html5::EncodingGuess &guess_;
+    html5::EncodingGuess *guess_;
+};
+
+// Stops a reading at the first entry: whether there is one is all that is asked.
+struct FirstEntryMet {};
+class FirstEntry final : public SitemapEntrySink {
+public:
+    void OnEntry(const SitemapEntry &) override { throw FirstEntryMet(); }
 };
 
 // What differs between the two forms: the page's top and bottom, and how text and links are written.
 class Form {
 public:
     virtual ~Form() = default;
-    virtual std::string Top(std::string_view title) = 0;
+    virtual std::string Top() = 0;
     virtual std::string Bottom() = 0;
-    virtual std::string Text(std::string_view text) = 0;
-    // The whole link, or the text alone when the target cannot be a link.
-    virtual std::string Link(std::string_view text, const std::optional<std::string> &target) = 0;
+    // The entry's text as shown (decoded for the web), and a target as a link takes it.
+    virtual std::string Shown(std::string_view text) = 0;
+    // The whole link (text as Shown gives it), or the text alone when the target cannot be a link.
+    virtual std::string Link(std::string_view shown, const std::optional<std::string> &target) = 0;
     virtual std::string_view LineEnd() = 0;
+    // Between an entry's own link and its further ones.
+    virtual std::string_view Separator() = 0;
+    virtual const html5::TopicTitleLookup &Titles() const = 0;
+
+    // A book's summary: the whole entry, or (where a link inside the summary would be a control inside
+    // a control) its name, its links then coming first in its list.
+    virtual std::string Summary(const Item &item) = 0;
+    virtual bool LinksInSummary() const = 0;
+
+    // The entry's name as shown; a nameless one is named by its page's title, else its page.
+    std::string Name(const Item &item) {
+        std::string text = Shown(item.text);
+        const std::string target = item.target ? Shown(*item.target) : std::string();
+        if (text.empty() && !target.empty())
+            text = html5::LabelTopics({}, false, {{{}, target}}, Titles())[0];
+        return text;
+    }
+
+    // An entry with all its links, named as the keyword page names a keyword's topics: further ones
+    // told apart from the entry and from each other.
+    std::string Entry(const Item &item) {
+        const std::string text = Name(item);
+        std::string line = Link(text, item.target);
+        if (item.more.empty()) return line;
+        std::vector<std::string> titles, targets;
+        for (const contents::Link &link : item.more) {
+            titles.push_back(Shown(link.text));
+            targets.push_back(link.target ? Shown(*link.target) : std::string());
+        }
+        std::vector<html5::TopicToLabel> topics;
+        for (std::size_t i = 0; i < titles.size(); ++i) topics.push_back({titles[i], targets[i]});
+        const std::vector<std::string> labels =
+            html5::LabelTopics(text, item.target.has_value(), topics, Titles());
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            line.append(Separator()).append(Link(labels[i], item.more[i].target));
+        return line;
+    }
 };
 
 class ClassicForm final : public Form {
 public:
-    std::string Top(std::string_view title) override {
-        std::string top = "<html>\r\n<body>\r\n\r\n<p align=\"center\"><font size=\"5\"><b>";
-        top += title;
-        return top + "</b></font></p>\r\n\r\n";
+    explicit ClassicForm(std::string title) : title_(std::move(title)) {}
+    std::string Top() override {
+        return "<html>\r\n<body>\r\n\r\n<p align=\"center\"><font size=\"5\"><b>" + title_ +
+               "</b></font></p>\r\n\r\n";
     }
     std::string Bottom() override { return "\r\n</body>\r\n</html>\r\n"; }
-    std::string Text(std::string_view text) override {
+    std::string Shown(std::string_view text) override { return std::string(text); }
+    std::string Link(std::string_view shown, const std::optional<std::string> &target) override {
         std::string out;
-        AppendPiece(out, AsText(text));
-        return out;
-    }
-    std::string Link(std::string_view text, const std::optional<std::string> &target) override {
-        if (!target || target->empty()) return Text(text);
-        std::string out = "<a href=\"";
+        if (!target || target->empty()) {
+            AppendPiece(out, AsText(shown));
+            return out;
+        }
+        out = "<a href=\"";
         AppendPiece(out, AsTarget(*target));
         out += "\">";
-        AppendPiece(out, AsText(text));
+        AppendPiece(out, AsText(shown));
         return out + "</a>";
     }
     std::string_view LineEnd() override { return "\r\n"; }
+    std::string_view Separator() override { return " &middot; "; }
+    std::string Summary(const Item &item) override { return Entry(item); }
+    bool LinksInSummary() const override { return true; }
+    const html5::TopicTitleLookup &Titles() const override { return noTitles_; }
+
+private:
+    std::string title_;
+    html5::TopicTitleLookup noTitles_;
 };
 
 class Html5Form final : public Form {
 public:
-    Html5Form(std::unique_ptr<html5::Codec> codec, std::optional<std::string> language,
-              const ContentsOptions &options)
+    Html5Form(std::unique_ptr<html5::Codec> codec, html5::PageFrame frame, const ContentsOptions &options)
         : codec_(std::move(codec)),
           decoder_(*codec_, nullptr),
-          language_(std::move(language)),
-          options_(options) {}
+          frame_(std::move(frame)),
+          options_(options),
+          ownHelpFile_(EndsWithChm(options.indexPath) ? options.indexPath : std::string_view()) {}
 
-    std::string Top(std::string_view title) override {
-        std::string top = "<!DOCTYPE html>\n";
-        top += language_ ? "<html lang=\"" + HtmlEscaped(*language_, true) + "\">\n" : "<html>\n";
-        top +=
-            "<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-        top += title;
-        top += "</title>\n<style>\n";
-        top += kStyle;
-        top += "</style>\n</head>\n";
-        top += options_.startTopic ? "<body class=\"start\">\n<h1>" : "<body>\n<h1>";
-        top += title;
-        top += "</h1>\n";
-        if (!options_.siteLinks.empty()) {
-            top += "<nav class=\"site\">";
-            for (const auto &[href, text] : options_.siteLinks)
-                top += "<a href=\"" + HtmlEscaped(href, true) + "\">" + HtmlEscaped(text, false) + "</a>";
-            top += "</nav>\n";
-        }
-        if (options_.startTopic) {
-            const auto &[target, topicTitle] = *options_.startTopic;
-            top += "<div class=\"columns\">\n<main>\n<p>Start with</p>\n";
-            if (target.empty())
-                top += "<p>The help names no first topic: choose one from the contents.</p>\n";
-            else
-                top +=
-                    "<p class=\"open\">" + Link(topicTitle.empty() ? target : topicTitle, target) + "</p>\n";
-            top += "</main>\n<nav aria-label=\"Contents\">\n";
-        }
-        return top;
+    std::string Top() override {
+        std::string top = html5::FrameTop(frame_);
+        if (!options_.startTopic) return top + "<main>\n";
+        const auto &[target, topicTitle] = *options_.startTopic;
+        top += "<div class=\"columns\">\n<main>\n<p>Start with</p>\n";
+        if (target.empty())
+            top += "<p>The help names no first topic: choose one from the contents.</p>\n";
+        else
+            top += "<p class=\"open\">" + Link(Shown(topicTitle.empty() ? target : topicTitle), target) +
+                   "</p>\n";
+        return top + "</main>\n<nav aria-label=\"Contents\">\n";
     }
     std::string Bottom() override {
-        return options_.startTopic ? "</nav>\n</div>\n</body>\n</html>\n" : "</body>\n</html>\n";
+        return (options_.startTopic ? "</nav>\n</div>\n" : "</main>\n") + html5::FrameBottom(frame_);
     }
-    std::string Text(std::string_view text) override { return HtmlEscaped(decoder_.Decode(text), false); }
-    std::string Link(std::string_view text, const std::optional<std::string> &target) override {
+    std::string Shown(std::string_view text) override { return std::string(decoder_.Decode(text)); }
+    std::string Link(std::string_view shown, const std::optional<std::string> &target) override {
         std::optional<std::string> href;
         if (target) {
-            std::optional<std::string> fixed;
-            if (options_.fixTarget) fixed = options_.fixTarget(*target);
-            href = html5::WebHref(std::string(decoder_.Decode(fixed ? *fixed : *target)));
+            if (html5::OnlyWorksLocally(Shown(*target), ownHelpFile_)) {
+                if (localOnly_.size() < kMostListed) localOnly_.push_back(Shown(*target));
+                ++localOnlyCount_;
+            } else {
+                std::optional<std::string> fixed;
+                if (options_.fixTarget) fixed = options_.fixTarget(*target);
+                href = html5::WebHref(Shown(fixed ? *fixed : *target));
+            }
         }
-        if (!href) return Text(text);
-        const std::string shown = Text(text);
-        return "<a href=\"" + HtmlEscaped(*href, true) + "\">" + shown + "</a>";
+        const std::string text = HtmlEscaped(shown, false);
+        if (!href) return text;
+        return "<a href=\"" + HtmlEscaped(*href, true) + "\">" + text + "</a>";
     }
     std::string_view LineEnd() override { return "\n"; }
+    std::string_view Separator() override { return " \xC2\xB7 "; }
+    std::string Summary(const Item &item) override { return HtmlEscaped(Name(item), false); }
+    bool LinksInSummary() const override { return false; }
+    const html5::TopicTitleLookup &Titles() const override { return options_.topicTitles; }
+
     std::size_t Replaced() const { return decoder_.Replaced(); }
+    const std::vector<std::string> &LocalOnly() const { return localOnly_; }
+    std::size_t LocalOnlyCount() const { return localOnlyCount_; }
 
 private:
+    static bool EndsWithChm(std::string_view path) {
+        return path.size() >= 4 && EqualsIgnoringAsciiCase(path.substr(path.size() - 4), ".chm");
+    }
+
     std::unique_ptr<html5::Codec> codec_;
     html5::ValueDecoder decoder_;
-    std::optional<std::string> language_;
+    html5::PageFrame frame_;
     const ContentsOptions &options_;
+    std::string_view ownHelpFile_;
+    std::vector<std::string> localOnly_;
+    std::size_t localOnlyCount_ = 0;
 };
 
 void WriteTree(const std::vector<Item> &items, Form &form, ByteSink &out) {
@@ -203,17 +273,16 @@ void WriteTree(const std::vector<Item> &items, Form &form, ByteSink &out) {
             page += end;
             --depth;
         }
+        const Item &item = items[i];
         const bool book = i + 1 < items.size() && items[i + 1].level > level;
-        const std::string shown = form.Link(items[i].text, items[i].target);
         if (book) {
-            page += "<li><details><summary>" + shown + "</summary>";
-            page += end;
-            page += "<ul>";
-            page += end;
+            page.append("<li><details><summary>").append(form.Summary(item)).append("</summary>").append(end);
+            page.append("<ul>").append(end);
+            if (!form.LinksInSummary() && (item.target || !item.more.empty()))
+                page.append("<li>").append(form.Entry(item)).append("</li>").append(end);
             ++depth;
         } else {
-            page += "<li>" + shown + "</li>";
-            page += end;
+            page.append("<li>").append(form.Entry(item)).append("</li>").append(end);
         }
         if (page.size() >= (1 << 16)) out.Write(std::exchange(page, {}));
     }
@@ -241,44 +310,72 @@ std::unique_ptr<html5::Codec> ChooseCodec(const IndexSource &source, const Conte
     html5::EncodingChoice choice = html5::ChooseEncoding(
         {options.encoding, utf8.Valid(), hints.Charset(), options.helpEncoding, &guess}, warnings);
     if (warnings && !choice.warning.empty()) warnings->Warn(0, choice.warning);
-    language = hints.Language();
+    // The language given, else the file's own word, else its help's, else its code page's.
+    language = options.language;
+    if (!language) language = hints.Language();
+    if (!language) language = options.helpLanguage;
     if (!language && choice.declaredOrGuessed) language = html5::LanguageOfEncoding(choice.codec->Name());
     return std::move(choice.codec);
 }
 
+void ReportLocalOnly(const Html5Form &form, WarningSink &warnings) {
+    const std::size_t count = form.LocalOnlyCount();
+    if (count == 0) return;
+    warnings.Warn(0, std::to_string(count) + (count == 1 ? " link leads" : " links lead") +
+                         " to files only the contents' own computer has (a drive or network path, "
+                         "file:, another compiled help file), shown without a link" +
+                         (warnings.WantsPassedOver() ? "" : " (--verbose lists them)"));
+    if (!warnings.WantsPassedOver()) return;
+    for (const std::string &target : form.LocalOnly())
+        warnings.Warn(0, "not a link: " + Printable(target, kShownTarget));
+}
+
 }  // namespace
+
+bool HoldsEntries(const IndexSource &source) {
+    FirstEntry sink;
+    try {
+        SitemapReader(sink).Read(source);
+    } catch (const FirstEntryMet &) {
+        return true;
+    }
+    return false;
+}
 
 void ConvertContents(const IndexSource &source, const ContentsOptions &options, ByteSink &out,
                      WarningSink *warnings) {
     html5::EncodingGuess guess;
-    Collector collector(guess);
+    Collector collector(options.html5 ? &guess : nullptr);
     SitemapReader(collector, warnings).Read(source);
     if (collector.items.empty() && warnings) warnings->Warn(0, kNoEntriesWarning);
 
-    std::unique_ptr<Form> form;
-    std::string title;
-    if (options.html5) {
-        std::optional<std::string> language;
-        std::unique_ptr<html5::Codec> codec = ChooseCodec(source, options, guess, language, warnings);
-        auto html5 = std::make_unique<Html5Form>(std::move(codec), language, options);
-        const html5::Codec utf8("utf-8");
-        html5::ValueDecoder titleDecoder(utf8, nullptr);
-        if (options.title.empty()) {
-            title = HtmlEscaped(
-                std::string(kDefaultTitle) + std::string(titleDecoder.Decode(options.indexPath)), false);
-        } else {
-            title = HtmlEscaped(titleDecoder.Decode(options.title), false);
-        }
-        form = std::move(html5);
-    } else {
-        form = std::make_unique<ClassicForm>();
+    if (!options.html5) {
+        std::string title;
         std::string raw(options.title);
         if (options.title.empty()) raw = std::string(kDefaultTitle) + std::string(options.indexPath);
         AppendPiece(title, AsText(raw));
+        ClassicForm form(std::move(title));
+        out.Write(form.Top());
+        WriteTree(collector.items, form, out);
+        out.Write(form.Bottom());
+        return;
     }
-    out.Write(form->Top(title));
-    WriteTree(collector.items, *form, out);
-    out.Write(form->Bottom());
+
+    html5::PageFrame frame;
+    std::unique_ptr<html5::Codec> codec = ChooseCodec(source, options, guess, frame.language, warnings);
+    const html5::Codec utf8("utf-8");
+    html5::ValueDecoder titleDecoder(utf8, nullptr);
+    frame.title = options.title.empty()
+                      ? std::string(kDefaultTitle) + std::string(titleDecoder.Decode(options.indexPath))
+                      : std::string(titleDecoder.Decode(options.title));
+    frame.styles = {kStyle};
+    frame.siteLinks = options.siteLinks;
+    if (options.startTopic) frame.bodyClass = "start";
+    Html5Form form(std::move(codec), std::move(frame), options);
+    out.Write(form.Top());
+    WriteTree(collector.items, form, out);
+    out.Write(form.Bottom());
+    if (warnings) ReportLocalOnly(form, *warnings);
 }
 
 }  // namespace quorvel::contents
