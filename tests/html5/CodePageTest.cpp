@@ -76,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "windows-1251"}),
     [](const testing::TestParamInfo<PreferCase> &info) { return std::string(info.param.name); });
 
-// The Windows code pages of Chinese, Japanese and Korean still choose the page's glyphs.
-TEST(LanguageOfEncoding, NamesTheLanguageOfAChineseJapaneseOrKoreanCodePage) {
+// The Windows code pages of Chinese, Japanese and Korean still choose the page's glyphs; a code page
+// of one language names it, one of several names none.
+TEST(LanguageOfEncoding, NamesTheLanguageOfACodePageMadeForOne) {
     const std::pair<const char *, std::optional<std::string>> cases[] = {
         {"cp932", "ja"},
         {"shift_jis", "ja"},
@@ -88,8 +89,14 @@ TEST(LanguageOfEncoding, NamesTheLanguageOfAChineseJapaneseOrKoreanCodePage) {
         {"uhc", "ko"},
         {"cp950", "zh-Hant"},
         {"big5", "zh-Hant"},
+        {"windows-1253", "el"},
+        {"iso-8859-7", "el"},
+        {"windows-1255", "he"},
+        {"windows-874", "th"},
+        {"windows-1258", "vi"},
         {"windows-1251", std::nullopt},
-        {"windows-874", std::nullopt},
+        {"windows-1256", std::nullopt},
+        {"windows-1250", std::nullopt},
     };
     for (const auto &[name, language] : cases) EXPECT_EQ(LanguageOfEncoding(name), language) << name;
 }

@@ -201,6 +201,12 @@ std::optional<std::string> LanguageOfEncoding(std::string_view name) {
         lower == "hz-gb-2312")
         return "zh-Hans";
     if (lower == "big5" || lower == "big5-hkscs" || lower == "euc-tw" || lower == "cp950") return "zh-Hant";
+    // Code pages written for one language only; Cyrillic, Arabic and the Latin ones serve several.
+    if (lower == "windows-1253" || lower == "cp1253" || lower == "iso-8859-7") return "el";
+    if (lower == "windows-1255" || lower == "cp1255" || lower == "iso-8859-8") return "he";
+    if (lower == "cp874" || lower == "windows-874" || lower == "tis-620" || lower == "iso-8859-11")
+        return "th";
+    if (lower == "windows-1258" || lower == "cp1258") return "vi";
     return std::nullopt;
 }
 

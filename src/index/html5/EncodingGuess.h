@@ -52,8 +52,9 @@ std::string PreferWindowsCodePage(const std::string &guess, std::string_view sam
 // or letters of another script.
 std::size_t ReadingOddities(std::string_view text);
 
-// "ja" for Shift-JIS and EUC-JP, "ko" for EUC-KR, "zh-Hans" for GB code pages, "zh-Hant" for Big5:
-// the scripts whose glyphs a page's language chooses; nothing for others.
+// "ja" for Shift-JIS and EUC-JP, "ko" for EUC-KR, "zh-Hans" for GB code pages, "zh-Hant" for Big5 (the
+// scripts whose glyphs a page's language chooses), and the language of a code page made for one (Greek,
+// Hebrew, Thai, Vietnamese); nothing for code pages that serve several languages.
 std::optional<std::string> LanguageOfEncoding(std::string_view name);
 
 }  // namespace quorvel::html5
