@@ -54,14 +54,11 @@ struct BarLink {
 
 void WriteHead(PageOutput &out, const std::string &title, const std::optional<std::string> &language,
                const PageWords &words, const std::vector<BarLink> &bar, bool filter) {
-    out("<!DOCTYPE html>\n");
-    if (language) {
-        out("<html lang=\"");
-        out.Escaped(*language, true);
-        out("\">\n");
-    } else {
-        out("<html>\n");
-    }
+    // With nothing to tell the language, the page says so ("und", undetermined), so that a screen
+    // reader keeps its reader's own voice rather than reading the keywords with a guessed one.
+    out("<!DOCTYPE html>\n<html lang=\"");
+    out.Escaped(language ? *language : std::string("und"), true);
+    out("\">\n");
     out("<head>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"");
     out(ContentSecurityPolicy());
     out("\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
