@@ -167,7 +167,7 @@ TEST_F(Html5Reading, FilterFindsWhatAReaderTypes) {
       const letters = [...d.querySelectorAll('nav li')].filter(shown).map(li => li.textContent);
       const marks = d.defaultView.CSS.highlights.get('filter');
       out.push(['TYPED ' + width + ' ' + page.src + ' ' + what, keywords.join('|'), status.textContent,
-                letters.join(' '), marks ? [...marks].map(r => r.toString()).join('|') : '(none)'].join(' / '));
+                letters.join(' '), marks ? [...marks].map(r => { const range = d.createRange(); range.setStart(r.startContainer, r.startOffset); range.setEnd(r.endContainer, r.endOffset); return range.toString(); }).join('|') : '(none)'].join(' / '));
     };
     if (!page.typed) report('(opened)');
     for (const text of page.typed || []) {
