@@ -79,29 +79,37 @@ TEST_F(Html5Reading, LettersAndDeepLinksLandUnderTheBarOnAFreshPage) {
             if (k % 10 == 0) body += "<UL>\r\n" + Object("detail", {Topic("Detail", "d.htm")}) + "</UL>\r\n";
         }
     }
+    // Initials of another alphabet make the bar wrap into more rows than the style's margin allows for.
+    for (const char *initial :
+         {"Б", "Г", "Д", "Ж", "З", "И", "К", "Л", "Н", "П", "Ф", "Ц", "Ч", "Ш", "Э", "Ю", "Я"}) {
+        for (int k = 1; k <= 20; ++k)
+            body += Object(std::string(initial) + "слово " + std::to_string(k), {Topic("Тема", "r.htm")});
+    }
     Convert("letters", Index(body));
     std::string pages = "[";
-    for (const char *letter : {"c", "h", "m", "s", "w", "z"})
-        pages += "{src:'letters.html',click:'letter-" + std::string(letter) + "'},";
+    for (const char *letter : {"C", "H", "M", "S", "W", "Z", "Ж", "Я"})
+        pages += "{src:'letters.html',click:'" + std::string(letter) + "'},";
     for (const char *id : {"letter-p", "tword-70", "kword-40.detail", "wword-12"})
         pages += "{src:'letters.html#" + std::string(id) + "',id:'" + id + "'},";
     pages += "]";
     // The place is read once the page has settled, well after a reader's eye would have found it.
     const std::string perPage = R"(
     await new Promise(done => setTimeout(done, 300));
-    if (page.click) d.querySelector('nav a[href="#' + page.click + '"]').click();
+    const letter = [...d.querySelectorAll('nav a')].find(a => a.textContent === page.click);
+    if (letter) letter.click();
     await new Promise(done => setTimeout(done, 800));
-    const id = page.click || page.id, target = d.getElementById(id), bar = d.querySelector('.bar');
+    const id = letter ? decodeURIComponent(letter.hash.slice(1)) : page.id;
+    const target = d.getElementById(id), bar = d.querySelector('.bar');
     const sticky = getComputedStyle(bar).position === 'sticky';
     out.push('LAND ' + width + ' ' + (page.click ? 'click ' : 'open #') + id + ' ' +
              Math.round(target.getBoundingClientRect().top) + ' ' +
-             Math.round(sticky ? bar.getBoundingClientRect().bottom : 0) + ' ' + d.documentElement.clientHeight);)";
+             Math.round(sticky ? bar.getBoundingClientRect().bottom : 0) + ' ' + d.documentElement.clientHeight + ' bar ' + Math.round(bar.offsetHeight));)";
     const std::string dom = test::UnescapeDom(test::ReadFramesInChromium(
         chromium_, folder_.Path(),
         {.pages = pages, .perPage = perPage, .milliseconds = 90000, .realTime = true}));
     ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << "the harness did not finish:\n" << dom;
     const std::vector<std::string> landed = Lines(dom, "LAND ");
-    EXPECT_EQ(landed.size(), 20u);
+    EXPECT_EQ(landed.size(), 24u);
     for (const std::string &line : landed) {
         std::istringstream in(line);
         std::string width, how, id;

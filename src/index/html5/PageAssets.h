@@ -23,8 +23,7 @@ inline constexpr std::string_view kPageStyle =
     "h2{font-size:1.15rem;margin:1.25rem 0 0;padding-bottom:.1rem;border-bottom:1px solid var(--line)}\n"
     "a{color:var(--link)}\n"
     ".bar{background:var(--bg);padding:.25rem 0;border-bottom:1px solid var(--line)}\n"
-    "@media (min-width:40rem){.bar{position:sticky;top:0;z-index:1}"
-    "h2,li[id]{scroll-margin-top:calc(var(--bar,8rem) + .5rem)}}\n"
+    "@media (min-width:40rem){.bar{position:sticky;top:0;z-index:1}h2,li[id]{scroll-margin-top:8rem}}\n"
     "#filter{display:block;width:100%;font:inherit;padding:.35rem .6rem;margin:.25rem 0;color:var(--fg);"
     "background:var(--bg);border:1px solid var(--muted);border-radius:.3rem}\n"
     "#status{margin:0;font-size:.9rem;color:var(--muted)}\n"
@@ -58,9 +57,9 @@ inline constexpr std::string_view kPageStyle =
 // Landing: lists out of sight are laid out only when they come near the screen, sized until then by a
 // guess; a jump to a letter or an id (a click, the address's #id, going back) lands where the guess put
 // it, and the lists that then come into sight take their true size and push it away. So after the
-// browser's jump the target is brought back under the sticky bar, frame after frame, until the layout
-// has been still for a few frames, or the reader scrolls. The bar's height, which changes as it wraps
-// or the filter hides letters, is kept in --bar for the scroll margin.
+// browser's jump the target is brought back just under the sticky bar (as high as it is, which changes
+// as it wraps or the filter hides letters), frame after frame, until the layout has been still for a
+// few frames, or the reader scrolls.
 //
 // The filter shows the keywords whose text, with their topics' titles and their parents' text, holds
 // every typed word, with their parents and sub-keywords: "zip built-in" finds the sub-keyword built-in
@@ -88,11 +87,11 @@ inline constexpr std::string_view kFilterScript =
     "var landTo=null,landing=0,quiet=0;\n"
     "function target(hash){try{return d.getElementById(decodeURIComponent(hash.slice(1)));}catch(e){return "
     "null;}}\n"
+    "function under(){return bar&&getComputedStyle(bar).position==='sticky'?bar.offsetHeight+8:0;}\n"
     "function settle(me,frames){if(me!==landing||!landTo)return;\n"
-    "var "
-    "el=landTo,want=parseFloat(getComputedStyle(el).scrollMarginTop)||0,top=el.getBoundingClientRect().top;\n"
-    "if(Math.abs(top-want)>1){el.scrollIntoView();if(Math.abs(el.getBoundingClientRect().top-top)>1)quiet=0;}"
-    "\n"
+    "var el=landTo,want=under(),top=el.getBoundingClientRect().top;\n"
+    "if(Math.abs(top-want)>1){scrollBy(0,top-want);if(Math.abs(el.getBoundingClientRect().top-top)>1)quiet=0;"
+    "}\n"
     "if(++quiet<8&&frames<300)requestAnimationFrame(function(){settle(me,frames+1);});else landTo=null;}\n"
     "function land(el){if(!el)return;landTo=el;quiet=0;var me=++landing;\n"
     "requestAnimationFrame(function(){settle(me,0);});}\n"
@@ -104,8 +103,6 @@ inline constexpr std::string_view kFilterScript =
     "addEventListener('hashchange',function(){land(target(location.hash));});\n"
     "if(location.hash){land(target(location.hash));\n"
     "addEventListener('load',function(){land(target(location.hash));});}\n"
-    "function barSize(){root.style.setProperty('--bar',bar.offsetHeight+'px');}\n"
-    "if(bar){barSize();if(window.ResizeObserver)new ResizeObserver(barSize).observe(bar);}\n"
     "var near=new Set(),n=-1,listAt;\n"
     "d.addEventListener('contentvisibilityautostatechange',function(e){if(landTo)quiet=0;\n"
     "if(e.skipped){near.delete(e.target);return;}near.add(e.target);\n"
