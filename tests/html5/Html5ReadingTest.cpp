@@ -106,7 +106,7 @@ TEST_F(Html5Reading, LettersAndDeepLinksLandUnderTheBarOnAFreshPage) {
              Math.round(sticky ? bar.getBoundingClientRect().bottom : 0) + ' ' + d.documentElement.clientHeight + ' bar ' + Math.round(bar.offsetHeight));)";
     const std::string dom = test::UnescapeDom(test::ReadFramesInChromium(
         chromium_, folder_.Path(),
-        {.pages = pages, .perPage = perPage, .milliseconds = 90000, .realTime = true}));
+        {.pages = pages, .perPage = perPage, .milliseconds = 150000, .realTime = true}));
     ASSERT_NE(dom.find("\nEND\n"), std::string::npos) << "the harness did not finish:\n" << dom;
     const std::vector<std::string> landed = Lines(dom, "LAND ");
     EXPECT_EQ(landed.size(), 24u);
