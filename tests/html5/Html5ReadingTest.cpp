@@ -127,6 +127,7 @@ TEST_F(Html5Reading, FilterFindsWhatAReaderTypes) {
         Object("zip", {Topic("Packing", "zip.htm")}) + "<UL>\r\n" +
         Object("built-in", {Topic("t", "zb.htm")}) + Object("module", {Topic("t", "zm.htm")}) + "</UL>\r\n" +
         Object("Zebra", {Topic("t", "z.htm")}) + Object("archive", {Topic("Packing files", "a.htm")}) +
+        Object("allows", {Topic("Plugins", "p.htm"), Topic("The Preferences Dialog", "d.htm")}) +
         Object("Straße", {Topic("Road names", "s.htm")}) + Object("IME settings", {Topic("t", "i.htm")}) +
         Object("パッド", {Topic("t", "p.htm")}) + Object("Résumé", {Topic("t", "r.htm")}));
     struct Typed {
@@ -144,6 +145,10 @@ TEST_F(Html5Reading, FilterFindsWhatAReaderTypes) {
          "2 matching keywords",
          "A Z",
          {"Packing", "Packing"}},
+        {"zip packing", {"zip", "built-in", "module"}, "1 matching keyword", "Z", {"zip", "Packing"}},
+        {"preferences dialog", {"allows"}, "1 matching keyword", "A", {"Preferences", "Dialog"}},
+        // Words in two different topics of one keyword are no match.
+        {"plug dialog", {}, "No keyword holds these words.", "", {}},
         {"strasse", {"Straße"}, "1 matching keyword", "S", {"Straße"}},
         {"STRAẞE", {"Straße"}, "1 matching keyword", "S", {"Straße"}},
         {"ＩＭＥ", {"IME settings"}, "1 matching keyword", "I", {"IME"}},
@@ -151,7 +156,8 @@ TEST_F(Html5Reading, FilterFindsWhatAReaderTypes) {
         {"resume", {"Résumé"}, "1 matching keyword", "R", {"Résumé"}},
         {"road zebra", {}, "No keyword holds these words.", "", {}},
         {"",
-         {"zip", "built-in", "module", "Zebra", "archive", "Straße", "IME settings", "パッド", "Résumé"},
+         {"zip", "built-in", "module", "Zebra", "archive", "allows", "Straße", "IME settings", "パッド",
+          "Résumé"},
          "",
          "A I R S Z は",
          {}},

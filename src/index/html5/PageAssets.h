@@ -61,13 +61,14 @@ inline constexpr std::string_view kPageStyle =
 // as it wraps or the filter hides letters), frame after frame, until the layout has been still for a
 // few frames, or the reader scrolls.
 //
-// The filter shows the keywords whose text, with their topics' titles and their parents' text, holds
-// every typed word, with their parents and sub-keywords: "zip built-in" finds the sub-keyword built-in
-// of zip. Texts and words are folded alike: compatibility forms (full-width letters, ligatures) to their
-// plain letters, accents and other marks dropped, case folded (ß as ss), katakana as hiragana. The
-// folded texts are taken once, when the box gets the focus, in one piece; a keystroke is then one pass
-// over arrays, and touches the page only where a keyword's state changes. A list (a few dozen keywords)
-// or letter group with nothing to show is hidden whole and what it holds is left as it was until it
+// The filter shows the keywords that hold every typed word, with their parents and sub-keywords: in
+// their own text and their parents' ("zip built-in" finds the sub-keyword built-in of zip), and the
+// rest in one of their topics' titles as the page shows them (so that words met in two different
+// topics do not make a match). Texts and words are folded alike: compatibility forms (full-width letters,
+// ligatures) to their plain letters, accents and other marks dropped, case folded (ß as ss), katakana as
+// hiragana. The folded texts are taken once, when the box gets the focus, in one piece; a keystroke is then
+// one pass over arrays, and touches the page only where a keyword's state changes. A list (a few dozen
+// keywords) or letter group with nothing to show is hidden whole and what it holds is left as it was until it
 // shows again, so that hiding or showing the whole index is a few hundred changes, not tens of
 // thousands. Of the lists that stay shown only those a reader can see at once are brought up to date in
 // the keystroke (the ones the browser lays out, and a few screens from where the screen's top was and
@@ -113,7 +114,7 @@ inline constexpr std::string_view kFilterScript =
     "function(c){return String.fromCharCode(c.charCodeAt(0)-96);});};\n"
     "var later=window.requestIdleCallback?function(f){return requestIdleCallback(f,{timeout:100});}:\n"
     "function(f){return setTimeout(f,50);};\n"
-    "var item,kel,kids,text,up,list,lists,lo,hi,secs,secOf,s,on,path,lOn,lSeen,lCount,sOn,sSeen,dirty,\n"
+    "var item,kel,text,titles,up,list,lists,lo,hi,secs,secOf,s,on,path,lOn,lSeen,lCount,sOn,sSeen,dirty,\n"
     "topics,tFrom,tTo,letters,secLetter,lSeenL,marked,q=[],gen=0,last=null,idle=0,want=150,urlTimer=0,\n"
     "marks=window.CSS&&CSS.highlights&&window.Highlight?new Highlight():null,folded=new Map(),\n"
     "chars=new Map(),plural=null,number=null;\n"
@@ -122,11 +123,10 @@ inline constexpr std::string_view kFilterScript =
     "Intl.NumberFormat(root.lang||undefined);}\n"
     "catch(e){plural=null;number=null;}\n"
     "function build(){var ks=main.querySelectorAll('.k'),at=new Map(),secAt=new Map(),byLabel=new Map(),\n"
-    "names=new Array(ks.length),i,j,t;\n"
+    "names=new Array(ks.length),labels,i,j,t;\n"
     "lists=main.querySelectorAll('.index');secs=main.querySelectorAll('section');\n"
     "letters=bar?bar.querySelectorAll('nav li'):[];\n"
-    "n=ks.length;kel=ks;item=new Array(n);kids=new Uint8Array(n);up=new Int32Array(n);list=new "
-    "Int32Array(n);listAt=new Map();\n"
+    "n=ks.length;kel=ks;item=new Array(n);up=new Int32Array(n);list=new Int32Array(n);listAt=new Map();\n"
     "secOf=new Int32Array(lists.length);lo=new Int32Array(lists.length).fill(n);\n"
     "hi=new Int32Array(lists.length);secLetter=new Int32Array(secs.length).fill(-1);\n"
     "for(j=0;j<letters.length;j++)byLabel.set(letters[j].textContent,j);\n"
@@ -135,34 +135,35 @@ inline constexpr std::string_view kFilterScript =
     "for(j=0;j<lists.length;j++){listAt.set(lists[j],j);var g=lists[j].parentElement;\n"
     "secOf[j]=secAt.has(g)?secAt.get(g):-1;}\n"
     "for(i=0;i<n;i++){var li=ks[i].parentElement,l=li.parentElement,p=l.parentElement;\n"
-    "item[i]=li;at.set(li,i);names[i]=ks[i].textContent;up[i]=at.has(p)?at.get(p):-1;if(up[i]>=0)kids[up[i]]="
-    "1;\n"
+    "item[i]=li;at.set(li,i);names[i]=ks[i].textContent;up[i]=at.has(p)?at.get(p):-1;\n"
     "list[i]=up[i]>=0?list[up[i]]:listAt.has(l)?listAt.get(l):-1;\n"
     "if(list[i]>=0){lo[list[i]]=Math.min(lo[list[i]],i);hi[list[i]]=i+1;}}\n"
     "topics=main.querySelectorAll('.topics>li');tFrom=new Int32Array(n);tTo=new Int32Array(n);\n"
-    "for(t=0;t<topics.length;t++){i=at.get(topics[t].parentElement.parentElement);if(i===undefined)continue;"
-    "\n"
-    "if(tTo[i]===0)tFrom[i]=t;tTo[i]=t+1;names[i]+='\\t'+topics[t].textContent;}\n"
-    "text=fold(names.join('\\n')).split('\\n');if(text.length!==n)text=names.map(fold);\n"
+    "labels=new Array(topics.length);\n"
+    "for(t=0;t<topics.length;t++){i=at.get(topics[t].parentElement.parentElement);labels[t]=topics[t]."
+    "textContent;\n"
+    "if(i===undefined)continue;if(tTo[i]===0)tFrom[i]=t;tTo[i]=t+1;}\n"
+    "text=foldAll(names);titles=foldAll(labels);\n"
     "s=new Uint8Array(n);on=new Uint8Array(n).fill(1);path=new Int32Array(n);\n"
     "dirty=new Uint8Array(lists.length);marked=new Int32Array(lists.length);\n"
     "lSeen=new Uint8Array(lists.length);lOn=new Uint8Array(lists.length).fill(1);\n"
     "lCount=new Int32Array(lists.length);sSeen=new Uint8Array(secs.length);\n"
     "sOn=new Uint8Array(secs.length).fill(1);lSeenL=new Uint8Array(letters.length);}\n"
+    "function foldAll(texts){var all=fold(texts.join('\\n')).split('\\n');\n"
+    "return all.length===texts.length?all:texts.map(fold);}\n"
     "function show(i){if(s[i]!==on[i]&&(up[i]<0||s[up[i]])){on[i]=s[i];item[i].hidden=!s[i];}}\n"
     "function textNode(e){while(e&&e.nodeType!==3)e=e.firstChild;return e;}\n"
     "function foldMap(node){var m=folded.get(node),c,f,k,at=0;if(m)return m;m={f:'',from:[],to:[]};\n"
     "for(c of node.data){f=chars.get(c);if(f===undefined){f=fold(c);chars.set(c,f);}\n"
     "for(k=0;k<f.length;k++){m.from.push(at);m.to.push(at+c.length);}m.f+=f;at+=c.length;}\n"
     "folded.set(node,m);return m;}\n"
-    "function markText(e,bits){var node=textNode(e),m,j,p;if(!node)return;m=foldMap(node);\n"
-    "for(j=0;j<q.length;j++)if(bits>>j&1)for(p=m.f.indexOf(q[j]);p>=0;p=m.f.indexOf(q[j],p+q[j].length)){\n"
+    "function markText(e){var node=textNode(e),m,j,p;if(!node)return;m=foldMap(node);\n"
+    "for(j=0;j<q.length;j++)for(p=m.f.indexOf(q[j]);p>=0;p=m.f.indexOf(q[j],p+q[j].length)){\n"
     "marks.add(new StaticRange({startContainer:node,startOffset:m.from[p],endContainer:node,\n"
     "endOffset:m.to[p+q[j].length-1]}));}}\n"
     "function mark(j){if(!marks||!q.length||marked[j]===gen)return;marked[j]=gen;\n"
-    "for(var i=lo[j];i<hi[j];i++)if(s[i]){for(var "
-    "b=0,k=0;k<q.length;k++)if(text[i].indexOf(q[k])>=0)b|=1<<k;\n"
-    "if(b){markText(kel[i],b);for(var t=tFrom[i];t<tTo[i];t++)markText(topics[t],b);}}}\n"
+    "for(var i=lo[j];i<hi[j];i++)if(s[i]){markText(kel[i]);for(var "
+    "t=tFrom[i];t<tTo[i];t++)markText(topics[t]);}}\n"
     "function apply(j){dirty[j]=0;for(var i=lo[j];i<hi[j];i++)show(i);}\n"
     "function flush(deadline){idle=0;\n"
     "var end=performance.now()+Math.max(deadline?deadline.timeRemaining():0,5);\n"
@@ -174,6 +175,9 @@ inline constexpr std::string_view kFilterScript =
     "for(b=laid.length;a<b;){j=(a+b)>>1;\n"
     "if(lists[laid[j]].getBoundingClientRect().bottom>0)b=j;else a=j+1;}\n"
     "return a<laid.length?laid[a]:lists.length;}\n"
+    "function holds(t,need){for(var "
+    "j=0;j<q.length;j++)if(need>>j&1?t.indexOf(q[j])<0:!need&&t.indexOf(q[j])>=0)\n"
+    "return !need;return !!need;}\n"
     "function say(count){var t='',form='other';\n"
     "if(count===0)t=status.dataset.none||'';\n"
     "else if(count>0){if(plural)form=plural.select(count);\n"
@@ -186,12 +190,13 @@ inline constexpr std::string_view kFilterScript =
     "function run(){if(n<0)build();\n"
     "var words=fold(box.value).split(/\\s+/).filter(function(w,k,all){return "
     "w&&all.indexOf(w)===k;}).slice(0,30),\n"
-    "key=words.join(' '),all=(1<<words.length)-1,i,j,c,b,count=0,at;\n"
+    "key=words.join(' '),all=(1<<words.length)-1,i,j,k,c,b,count=0,at;\n"
     "if(key===last)return;last=key;q=words;gen++;if(marks)marks.clear();\n"
     "at=viewed();lSeen.fill(0);lCount.fill(0);sSeen.fill(0);lSeenL.fill(0);\n"
-    "for(i=0;i<n;i++){var above=up[i]>=0?path[up[i]]:0,t=text[i],held=1;b=0;\n"
-    "for(j=0;j<q.length;j++)if(t.indexOf(q[j])>=0)b|=1<<j;else if(!(above>>j&1)){held=0;if(!kids[i])break;}\n"
-    "path[i]=above|b;c=held&&(b||!q.length);if(c)count++;s[i]=c||(up[i]>=0&&s[up[i]])?1:0;}\n"
+    "for(i=0;i<n;i++){var t=text[i];b=0;for(j=0;j<q.length;j++)if(t.indexOf(q[j])>=0)b|=1<<j;\n"
+    "c=(path[i]=(up[i]>=0?path[up[i]]:0)|b)===all&&(b||!q.length);\n"
+    "for(k=tFrom[i];!c&&k<tTo[i];k++)c=holds(titles[k],all&~path[i]);\n"
+    "if(c)count++;s[i]=c||(up[i]>=0&&s[up[i]])?1:0;}\n"
     "for(i=n-1;i>=0;i--)if(s[i]){if(up[i]>=0)s[up[i]]=1;\n"
     "if(list[i]>=0)lSeen[list[i]]=1,lCount[list[i]]++;}\n"
     "for(j=0;j<lists.length;j++){dirty[j]=lSeen[j];if(lSeen[j]&&secOf[j]>=0)sSeen[secOf[j]]=1;}\n"
