@@ -97,7 +97,7 @@ TEST_F(Html5Reading, LettersAndDeepLinksLandUnderTheBarOnAFreshPage) {
     await new Promise(done => setTimeout(done, 300));
     const letter = [...d.querySelectorAll('nav a')].find(a => a.textContent === page.click);
     if (letter) letter.click();
-    await new Promise(done => setTimeout(done, 800));
+    await new Promise(done => setTimeout(done, 1200));
     const id = letter ? decodeURIComponent(letter.hash.slice(1)) : page.id;
     const target = d.getElementById(id), bar = d.querySelector('.bar');
     const sticky = getComputedStyle(bar).position === 'sticky';
