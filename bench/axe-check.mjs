@@ -26,13 +26,23 @@ try {
       const page = await context.newPage();
       await page.goto(pathToFileURL(path.resolve(file)).href);
       await page.addScriptTag({ content: axeSource });
-      const result = await page.evaluate(() => axe.run(document, { resultTypes: ['violations'] }));
-      const found = result.violations;
-      console.log(`${file} at ${width} px: ${found.length ? '' : 'no violations'}`);
-      for (const v of found) {
-        if (v.impact === 'serious' || v.impact === 'critical') grave++;
-        console.log(`  ${v.impact}: ${v.id} (${v.nodes.length}): ${v.help}`);
-        for (const node of v.nodes.slice(0, 3)) console.log(`    ${node.target.join(' ')}`);
+      // A page with a filter is checked as it opens and again holding words no keyword holds, when
+      // its status and hidden lists are what a reader meets.
+      const states = ['opened'];
+      if (await page.locator('#filter').count()) states.push('filtered');
+      for (const state of states) {
+        if (state === 'filtered') {
+          await page.fill('#filter', 'zzqx nothing holds this');
+          await page.waitForTimeout(500);
+        }
+        const result = await page.evaluate(() => axe.run(document, { resultTypes: ['violations'] }));
+        const found = result.violations;
+        console.log(`${file} at ${width} px, ${state}: ${found.length ? '' : 'no violations'}`);
+        for (const v of found) {
+          if (v.impact === 'serious' || v.impact === 'critical') grave++;
+          console.log(`  ${v.impact}: ${v.id} (${v.nodes.length}): ${v.help}`);
+          for (const node of v.nodes.slice(0, 3)) console.log(`    ${node.target.join(' ')}`);
+        }
       }
       await page.close();
     }

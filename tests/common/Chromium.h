@@ -50,17 +50,24 @@ inline std::string ChromiumPath() {
 struct DumpDomOptions {
     std::string flags;                   // more command-line flags, such as --window-size=400,800
     int virtualTimeMilliseconds = 2000;  // how long scripts of the page get before the DOM is read
+    // Instead, the page's own clock: the DOM is read once the page has loaded, and Chromium is stopped
+    // after this long. For what depends on when the browser renders, which virtual time runs at once.
+    int realTimeLimitMilliseconds = 0;
 };
 
 // The DOM of page after loading, as Chromium serialises it; profile is a folder for a new profile.
 inline std::string DumpDom(const std::string &chromium, const std::filesystem::path &page,
                            const std::filesystem::path &profile, const DumpDomOptions &options = {}) {
-    return CommandOutput(
-        chromium +
-        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-        " --disable-background-networking --disable-component-update --disable-sync " +
-        options.flags + " --virtual-time-budget=" + std::to_string(options.virtualTimeMilliseconds) +
-        " --user-data-dir='" + profile.string() + "' --dump-dom 'file://" + page.string() + "' 2>/dev/null");
+    const bool realTime = options.realTimeLimitMilliseconds > 0;
+    const std::string limit =
+        realTime ? "timeout -k 5 " + std::to_string(options.realTimeLimitMilliseconds / 1000 + 1) + "s " : "";
+    const std::string clock =
+        realTime ? "" : " --virtual-time-budget=" + std::to_string(options.virtualTimeMilliseconds);
+    return CommandOutput(limit + chromium +
+                         " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+                         " --disable-background-networking --disable-component-update --disable-sync " +
+                         options.flags + clock + " --user-data-dir='" + profile.string() +
+                         "' --dump-dom 'file://" + page.string() + "' 2>/dev/null");
 }
 
 // Text or an attribute value as the serialiser wrote it, read back as the browser holds it.
@@ -84,6 +91,9 @@ struct FrameReading {
     std::string perPage{};               // JavaScript run on each loaded page
     std::string windowSize = "1200,900";
     int milliseconds = 20000;  // time for the whole reading
+    // Read on the page's own clock rather than virtual time: for what happens as the browser renders
+    // frames (lazy layout, scrolling), which virtual time would run in one go.
+    bool realTime = false;
 };
 
 // The harness's DOM after the reading: the reported lines, then "END" on a line of its own unless
@@ -98,8 +108,11 @@ inline std::string ReadFramesInChromium(const std::string &chromium, const std::
     const std::filesystem::path harness = folder / "harness.html";
     std::ofstream(harness, std::ios::binary)
         << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>harness</title></head><body>\n"
-           "<pre id=\"out\"></pre>\n<script>\nconst pages = "
-        << reading.pages << ";\nconst out = [];\n"
+           "<pre id=\"out\"></pre>\n<iframe id=\"hold\" hidden></iframe>\n<script>\n"
+        // On the real clock the DOM is read at load: a document left open in a frame holds it off.
+        << (reading.realTime ? "const hold = document.getElementById('hold').contentDocument; hold.open();\n"
+                             : "")
+        << "const pages = " << reading.pages << ";\nconst out = [];\n"
         << reading.prelude << "\n(async () => {\n  for (const width of [" << widths
         << "]) for (const page of pages) {\n"
            "    const frame = document.createElement('iframe');\n"
@@ -111,10 +124,10 @@ inline std::string ReadFramesInChromium(const std::string &chromium, const std::
         << reading.perPage
         << "\n    frame.remove();\n  }\n"
            "  document.getElementById('out').textContent = out.join('\\n') + '\\nEND\\n';\n"
-           "})();\n</script></body></html>\n";
-    return DumpDom(
-        chromium, harness, folder / "profile",
-        {"--allow-file-access-from-files --window-size=" + reading.windowSize, reading.milliseconds});
+        << (reading.realTime ? "  hold.close();\n" : "") << "})();\n</script></body></html>\n";
+    return DumpDom(chromium, harness, folder / "profile",
+                   {"--allow-file-access-from-files --window-size=" + reading.windowSize,
+                    reading.milliseconds, reading.realTime ? reading.milliseconds : 0});
 }
 
 }  // namespace quorvel::test

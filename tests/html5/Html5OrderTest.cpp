@@ -1,5 +1,6 @@
 // What puts the web page in order: records sorted in bounded memory, sort keys, the labels of topic
-// links, links that only work on the writer's computer, the policy's hashes, and the default title.
+// links, links that only work on the writer's computer, the policy's hashes, the default title, the
+// page's own words in its language, and the ids the page keeps for itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -386,6 +387,91 @@ TEST(DefaultTitle, NamesTheFileNotItsFolderAndStandardInputByNothing) {
     EXPECT_NE(
         test::RunHhk2Html({"--format=html5", "-"}, index).out.find("<title>Generated HTML Index</title>"),
         std::string::npos);
+}
+
+// The page's own words follow its language, however it is learnt; English where the table has none.
+TEST(PageWords, FollowThePagesLanguage) {
+    const auto object = [](const std::string &params) {
+        return "<LI><OBJECT type=\"text/sitemap\">" + params + "</OBJECT>\r\n";
+    };
+    const std::string body =
+        "<UL>\r\n" + object("<param name=\"Name\" value=\"Apple\"><param name=\"See Also\" value=\"Pear\">") +
+        object("<param name=\"Name\" value=\"Pear\"><param name=\"Local\" value=\"p.htm\">") + "</UL>\r\n";
+    const std::string russianHeader =
+        "<HEAD><OBJECT type=\"text/site properties\"><param name=\"LCID\" value=\"0x0419\"></OBJECT></HEAD>";
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::string head;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"no language",
+         {},
+         "",
+         {"placeholder=\"Filter keywords\"", "<title>Generated HTML Index from x.hhk</title>",
+          "<nav aria-label=\"Letters\">", "See also: <a", "data-none=\"No keyword holds these words.\"",
+          "data-one=\"{n} matching keyword\"", "data-other=\"{n} matching keywords\""}},
+        {"unknown language", {"--lang=eo"}, "", {"placeholder=\"Filter keywords\"", "lang=\"eo\""}},
+        {"german by --lang",
+         {"--lang=de-CH"},
+         "",
+         {"placeholder=\"Stichwörter filtern\"", "<title>HTML-Index, erzeugt aus x.hhk</title>",
+          "<nav aria-label=\"Buchstaben\">", "Siehe auch: <a", "data-other=\"{n} passende Stichwörter\""}},
+        {"russian by the help's LCID",
+         {},
+         russianHeader,
+         {"placeholder=\"Фильтр ключевых слов\"", "См. также: <a",
+          "data-one=\"{n} подходящее ключевое слово\"", "data-few=\"{n} подходящих ключевых слова\"",
+          "data-many=\"{n} подходящих ключевых слов\""}},
+        {"french",
+         {"--lang=fr"},
+         "",
+         {"Voir aussi\u00a0: <a", "<title>Index HTML généré à partir de x.hhk</title>"}},
+        {"japanese", {"--lang=ja"}, "", {"placeholder=\"キーワードを絞り込む\"", "関連項目: <a"}},
+        {"simplified chinese", {"--lang=zh-CN"}, "", {"placeholder=\"筛选关键词\""}},
+        {"traditional chinese by region", {"--lang=zh-TW"}, "", {"placeholder=\"篩選關鍵字\""}},
+        {"traditional chinese by script", {"--lang=zh-Hant-CN"}, "", {"placeholder=\"篩選關鍵字\""}},
+        {"korean", {"--lang=ko"}, "", {"<title>x.hhk에서 생성된 HTML 색인</title>", "참고 항목: <a"}},
+    };
+    test::TempFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            folder.Write("x.hhk", "<HTML>" + c.head + "<BODY>" + body + "</BODY></HTML>");
+        std::vector<std::string> args = {"--format=html5"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(path);
+        const std::string page = test::RunHhk2Html(args).out;
+        for (const std::string &word : c.words)
+            EXPECT_NE(page.find(word), std::string::npos) << word << "\n" << page;
+    }
+    EXPECT_NE(test::RunHhk2Html({"--format=html5", "--lang=sv", "-"}, "<UL></UL>")
+                  .out.find("<title>Genererat HTML-register</title>"),
+              std::string::npos);
+    EXPECT_NE(test::RunHhk2Html({"--format=html5", "--lang=it", "-"}, "<UL></UL>")
+                  .out.find("<p>Questo indice non ha voci.</p>"),
+              std::string::npos);
+}
+
+// Keywords named as the page's own elements, or as a letter, take other ids, and a See Also to them
+// leads to them.
+TEST(KeywordIds, NeverTakeThePagesOwn) {
+    std::string index = "<UL>\r\n";
+    for (const char *name : {"Filter", "status", "Letter A", "Apple"}) {
+        index += "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + std::string(name) +
+                 "\"><param name=\"Local\" value=\"a.htm\"></OBJECT>\r\n";
+    }
+    index +=
+        "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Links\">"
+        "<param name=\"See Also\" value=\"filter\"><param name=\"See Also\" value=\"Status\">"
+        "</OBJECT>\r\n</UL>\r\n";
+    const std::string page = test::RunHhk2Html({"--format=html5", "-"}, index).out;
+    for (const char *own :
+         {"<input type=\"search\" id=\"filter\"", "<p id=\"status\"", "<h2 id=\"letter-a\">",
+          "<li id=\"filter-2\">", "<li id=\"status-2\">", "<li id=\"letter-a-2\">",
+          "<a href=\"#filter-2\">filter</a>", "<a href=\"#status-2\">Status</a>"})
+        EXPECT_NE(page.find(own), std::string::npos) << own << "\n" << page;
 }
 
 }  // namespace

@@ -45,11 +45,11 @@ std::string Keyword(const std::string &name, const std::string &title, const std
 struct PageCase {
     std::string name;
     std::string index;
-    std::vector<std::string> args;      // options besides --format=html5 --verbose -t -o
-    std::string said;                   // on standard error with --verbose
-    std::vector<std::string> keywords;  // as the reader sees them, in order
-    std::vector<std::string> links;     // "text -> href" that must be there
-    std::string lang;
+    std::vector<std::string> args;           // options besides --format=html5 --verbose -t -o
+    std::string said;                        // on standard error with --verbose
+    std::vector<std::string> keywords;       // as the reader sees them, in order
+    std::vector<std::string> links;          // "text -> href" that must be there
+    std::string lang;                        // empty: nothing tells it ("und")
     std::vector<std::string> headings = {};  // the letter headings, in order, when the case says
     std::string filter = {};                 // typed into the filter box
     std::vector<std::string> filtered = {};  // the keywords still shown then
@@ -572,7 +572,7 @@ TEST_F(Html5Pages, ReadAsDecodedTextWithWorkingLinksAndFitA400PixelScreen) {
             }
         }
         EXPECT_EQ(title, c.name + " & co");
-        EXPECT_EQ(lang, c.lang);
+        EXPECT_EQ(lang, c.lang.empty() ? "und" : c.lang);
         EXPECT_EQ(keywords, c.keywords);
         if (!c.headings.empty()) {
             EXPECT_EQ(headings, c.headings);

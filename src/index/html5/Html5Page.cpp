@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "index/html5/Collation.h"
@@ -13,6 +14,7 @@
 #include "index/html5/PageAssets.h"
 #include "index/html5/PageBody.h"
 #include "index/html5/PageOutput.h"
+#include "index/html5/PageWords.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TextDecoding.h"
 #include "index/page/ClassicPage.h"
@@ -29,21 +31,19 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string PageTitle(const Html5Options &options) {
+std::string PageTitle(const Html5Options &options, const PageWords &words) {
     const Codec utf8("utf-8");
     if (!options.title.empty()) {
         ValueDecoder decoder(utf8, nullptr);
         return std::string(decoder.Decode(options.title));
     }
     // The file's name says which index this is; its folder is only where it lay on one computer.
-    std::string title = "Generated HTML Index";
     const std::string_view name = BaseName(options.indexPath);
-    if (!name.empty() && options.indexPath != "-") {
-        title += " from ";
-        utf8.Append(name, title);
-        ReplaceUnshowable(title);
-    }
-    return title;
+    if (name.empty() || options.indexPath == "-") return std::string(words.generatedIndex);
+    std::string file;
+    utf8.Append(name, file);
+    ReplaceUnshowable(file);
+    return FillIn(words.generatedIndexFrom, "file", file);
 }
 
 struct BarLink {
@@ -53,15 +53,12 @@ struct BarLink {
 };
 
 void WriteHead(PageOutput &out, const std::string &title, const std::optional<std::string> &language,
-               const std::vector<BarLink> &bar, bool filter) {
-    out("<!DOCTYPE html>\n");
-    if (language) {
-        out("<html lang=\"");
-        out.Escaped(*language, true);
-        out("\">\n");
-    } else {
-        out("<html>\n");
-    }
+               const PageWords &words, const std::vector<BarLink> &bar, bool filter) {
+    // With nothing to tell the language, the page says so ("und", undetermined), so that a screen
+    // reader keeps its reader's own voice rather than reading the keywords with a guessed one.
+    out("<!DOCTYPE html>\n<html lang=\"");
+    out.Escaped(language ? *language : std::string("und"), true);
+    out("\">\n");
     out("<head>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"");
     out(ContentSecurityPolicy());
     out("\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
@@ -75,17 +72,44 @@ void WriteHead(PageOutput &out, const std::string &title, const std::optional<st
     if (filter || !bar.empty()) {
         out("<div class=\"bar\">\n");
         if (filter) {
-            out("<input type=\"search\" id=\"filter\" placeholder=\"Filter keywords\" "
-                "aria-label=\"Filter keywords\" autocomplete=\"off\" hidden>\n");
+            // The search landmark shows only when the script runs; the status line speaks the count.
+            out("<div role=\"search\" hidden>\n<input type=\"search\" id=\"filter\" placeholder=\"");
+            out.Escaped(words.filterKeywords, true);
+            out("\" aria-label=\"");
+            out.Escaped(words.filterKeywords, true);
+            out("\" autocomplete=\"off\">\n<p id=\"status\" role=\"status\" aria-live=\"polite\"");
+            const std::pair<std::string_view, std::string_view> messages[] = {{"none", words.noMatch},
+                                                                              {"one", words.matchesOne},
+                                                                              {"few", words.matchesFew},
+                                                                              {"many", words.matchesMany},
+                                                                              {"other", words.matchesOther}};
+            for (const auto &[form, text] : messages) {
+                if (text.empty()) continue;
+                out(" data-");
+                out(form);
+                out("=\"");
+                out.Escaped(text, true);
+                out("\"");
+            }
+            out("></p>\n</div>\n");
         }
         if (!bar.empty()) {
-            out("<nav aria-label=\"Letters\">\n<ul>\n");
+            out("<nav aria-label=\"");
+            out.Escaped(words.letters, true);
+            out("\">\n<ul>\n");
             for (const BarLink &letter : bar) {
                 out("<li><a href=\"");
                 out.Escaped(FragmentHref(letter.id), true);
-                out(letter.kind == Collation::Group::Kind::Symbols ? "\" aria-label=\"Symbols\">"
-                    : letter.kind == Collation::Group::Kind::Other ? "\" aria-label=\"Other scripts\">"
-                                                                   : "\">");
+                out("\"");
+                if (letter.kind == Collation::Group::Kind::Symbols ||
+                    letter.kind == Collation::Group::Kind::Other) {
+                    out(" aria-label=\"");
+                    out.Escaped(
+                        letter.kind == Collation::Group::Kind::Symbols ? words.symbols : words.otherScripts,
+                        true);
+                    out("\"");
+                }
+                out(">");
                 out.Escaped(letter.label);
                 out("</a></li>\n");
             }
@@ -94,7 +118,6 @@ void WriteHead(PageOutput &out, const std::string &title, const std::optional<st
         out("</div>\n");
     }
     out("<main>\n");
-    if (filter) out("<p id=\"none\" hidden>No keyword holds these words.</p>\n");
 }
 
 // Opening a collation and its letter groups costs milliseconds; a process converting many indexes
@@ -181,8 +204,10 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
         recordCount = collector.Records();
     }
 
-    // Ids: the letters first, then the keywords See Also leads to, then each keyword as it is written.
+    // Ids: the page's own elements first, the letters, then the keywords See Also leads to, then each
+    // keyword as it is written; so no keyword takes the filter's id, and a link to it leads to it.
     IdAllocator ids;
+    for (const std::string_view own : kPageOwnIds) ids.Allocate(own);
     std::vector<std::string> groupIds(collation.Groups().size());
     std::vector<BarLink> bar;
     for (std::size_t g = 0; g < groupIds.size(); ++g) {
@@ -193,9 +218,10 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     }
     seeAlso.AllocateIds(ids);
 
+    const PageWords &words = PageWordsFor(language ? *language : std::string());
     PageOutput out(sink, longTexts);
-    WriteHead(out, PageTitle(options), language, bar, recordCount > 0);
-    const BodyReport body = WriteBody(records, out, ids, seeAlso, collation, groupIds, options);
+    WriteHead(out, PageTitle(options, words), language, words, bar, recordCount > 0);
+    const BodyReport body = WriteBody(records, out, ids, seeAlso, collation, groupIds, words, options);
     out("</main>\n");
     if (recordCount > 0) {
         out("<script>");

@@ -278,18 +278,23 @@ private:
 class PageBody {
 public:
     PageBody(PageOutput &out, IdAllocator &ids, SeeAlsoTargets &seeAlso, const Collation &collation,
-             const std::vector<std::string> &groupIds)
+             const std::vector<std::string> &groupIds, const PageWords &words)
         : out_(out),
           ids_(ids),
           seeAlso_(seeAlso),
           collation_(collation),
           groupIds_(groupIds),
-          groupPlaced_(groupIds.size()) {}
+          groupPlaced_(groupIds.size()),
+          words_(words) {}
 
     void WriteAll(ReceivedPieces &in) {
         while (in.Next()) WriteKeyword(in);
         CloseGroup();
-        if (keywords_ == 0) out_("<p>This index has no entries.</p>\n");
+        if (keywords_ == 0) {
+            out_("<p>");
+            out_.Escaped(words_.noEntries);
+            out_("</p>\n");
+        }
     }
 
     std::size_t Keywords() const { return keywords_; }
@@ -388,7 +393,9 @@ private:
         }
         if (seeAlsoNames != 0) {
             CloseTopics();
-            out_("<p class=\"see\">See also: ");
+            out_("<p class=\"see\">");
+            out_.Escaped(words_.seeAlso);
+            out_(" ");
             for (std::uint32_t i = 0; i < seeAlsoNames && in.Next(); ++i) {
                 const std::string_view name = TakeSized(piece);
                 if (i != 0) out_(", ");
@@ -432,6 +439,7 @@ private:
     const Collation &collation_;
     const std::vector<std::string> &groupIds_;
     std::vector<bool> groupPlaced_;
+    const PageWords &words_;
 
     std::uint32_t group_ = 0;
     bool groupOpen_ = false;
@@ -456,7 +464,7 @@ bool EndsWithChm(std::string_view path) {
 
 BodyReport WriteBody(SortedRecords &records, PageOutput &out, IdAllocator &ids, SeeAlsoTargets &seeAlso,
                      const Collation &collation, const std::vector<std::string> &groupIds,
-                     const Html5Options &options) {
+                     const PageWords &words, const Html5Options &options) {
     const std::string_view ownHelpFile =
         EndsWithChm(options.indexPath) ? options.indexPath : std::string_view();
     BatchPipe pipe(kBodyBatchesInFlight, kBodyBatchBytes);
@@ -475,7 +483,7 @@ BodyReport WriteBody(SortedRecords &records, PageOutput &out, IdAllocator &ids, 
             pipe.Close(std::current_exception());
         }
     });
-    PageBody body(out, ids, seeAlso, collation, groupIds);
+    PageBody body(out, ids, seeAlso, collation, groupIds, words);
     {
         // When writing fails, the merging stops before the error goes on.
         struct Joined {

@@ -12,6 +12,7 @@
 #include "index/html5/Html5Page.h"
 #include "index/html5/KeywordIds.h"
 #include "index/html5/PageOutput.h"
+#include "index/html5/PageWords.h"
 #include "index/html5/SortedRecords.h"
 
 namespace quorvel::html5 {
@@ -26,9 +27,9 @@ struct BodyReport {
 
 // Writes the keywords of records into out. groupIds: the id of each of collation's letter groups
 // (empty for a group no keyword is in); ids gives the keywords theirs, after those of the letters and
-// of seeAlso's targets.
+// of seeAlso's targets. words are the page's own, in its language.
 BodyReport WriteBody(SortedRecords &records, PageOutput &out, IdAllocator &ids, SeeAlsoTargets &seeAlso,
                      const Collation &collation, const std::vector<std::string> &groupIds,
-                     const Html5Options &options);
+                     const PageWords &words, const Html5Options &options);
 
 }  // namespace quorvel::html5
