@@ -14,11 +14,15 @@ void Convert(const ConvertOptions &options, const IndexSource &source, ByteSink 
     if (options.format == PageFormat::Html5) {
         if (options.reader != IndexReader::Sitemap)
             throw std::invalid_argument("the web page is read with the sitemap reader");
-        html5::ConvertSitemapHtml5(
-            source,
-            {options.title, options.indexPath, options.encoding, options.language,
-             options.order == KeywordOrder::Index, options.topicTitles, options.helpEncoding},
-            out, warnings);
+        html5::Html5Options html5Options{options.title,
+                                         options.indexPath,
+                                         options.encoding,
+                                         options.language,
+                                         options.order == KeywordOrder::Index,
+                                         options.topicTitles,
+                                         options.helpEncoding};
+        html5Options.siteLinks = options.siteLinks;
+        html5::ConvertSitemapHtml5(source, html5Options, out, warnings);
     } else if (options.reader == IndexReader::Exact) {
         ConvertExact(source, options.title, options.indexPath, out, warnings);
     } else {

@@ -16,8 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "index/files/ByteSink.h"
+#include "index/html5/PageFrame.h"
 #include "index/html5/TopicLabels.h"
 #include "index/page/Warnings.h"
 #include "index/source/IndexSource.h"
@@ -54,6 +56,8 @@ struct ConvertOptions {
     std::optional<std::string> helpEncoding = std::nullopt;
     // For the web page: the titles of the topics, where known, for links whose names are alike.
     html5::TopicTitleLookup topicTitles = {};
+    // For the web page of a website: links to the site's other pages.
+    std::vector<html5::FrameLink> siteLinks = {};
 };
 
 // Throws IndexReadError from the source, html5::UnknownEncodingError for an encoding the C library does

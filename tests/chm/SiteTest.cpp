@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "index.html",
                  {"contents-2.html"},
                  {"keywords.html"},
-                 {"contents.html: the help's own", "index.html: <html lang=\"en\">",
+                 {"contents.html: the help's own", "index.html: <html lang=\"und\">",
                   "index.html: <a href=\"contents-2.html\">Contents</a>",
                   "contents-2.html: <a href=\"contents-2.html\" aria-current=\"page\">Contents</a>"},
                  {"hhk2html: BOOK: the help has a file of its own named contents.html; the contents page is "
@@ -356,10 +356,11 @@ TEST(Sites, EveryPageSharesTheFrame) {
                   std::string::npos)
             << name;
     }
-    for (const std::string self : {"index.html", "contents.html"}) {
+    // In the site's language, on every page of Quorvel's, the keyword page too.
+    for (const std::string self : {"index.html", "contents.html", "keywords.html"}) {
         std::string links;
-        for (const auto &[href, text] : {std::pair<std::string, std::string>{"index.html", "Start"},
-                                         {"contents.html", "Contents"},
+        for (const auto &[href, text] : {std::pair<std::string, std::string>{"index.html", "Accueil"},
+                                         {"contents.html", "Sommaire"},
                                          {"keywords.html", "Index"}})
             links += "<li><a href=\"" + href + "\"" + (href == self ? " aria-current=\"page\"" : "") + ">" +
                      text + "</a></li>\n";

@@ -201,10 +201,10 @@ TEST(ContentsPageHtml5, SpeaksTheHelpsLanguageAndKeepsEveryTarget) {
     const RunResult french = RunHhk2Html({"--contents", "--format=html5", "--lang=fr", "-t", "Titre", book});
     EXPECT_NE(french.out.find("<html lang=\"fr\">"), std::string::npos);
     EXPECT_NE(french.out.find("<h1>Titre</h1>"), std::string::npos);
-    // Nothing tells the language of a plain .hhc: the frame's own.
+    // Nothing tells the language of a plain .hhc: undetermined.
     const RunResult plain =
         RunHhk2Html({"--contents", "--format=html5", "-"}, "<UL>" + Object("A", "a.htm") + "</UL>");
-    EXPECT_TRUE(plain.out.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n")) << plain.out;
+    EXPECT_TRUE(plain.out.starts_with("<!DOCTYPE html>\n<html lang=\"und\">\n")) << plain.out;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "index/html5/Html5Page.h"
 #include "index/html5/KeywordRecords.h"
 #include "index/html5/PageAssets.h"
+#include "index/html5/PageFrame.h"
+#include "index/html5/Sha256.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TopicLabels.h"
 #include "index/html5/WebLink.h"
@@ -365,11 +367,14 @@ std::string Sha256Base64ByTheSystem(std::string_view text) {
 }
 
 TEST(ContentSecurityPolicy, AllowsExactlyThePagesOwnStyleAndScript) {
-    const std::string policy = ContentSecurityPolicy();
-    EXPECT_NE(policy.find("script-src 'sha256-" + Sha256Base64ByTheSystem(kFilterScript) + "'"),
+    PageFrame frame;
+    frame.styles = {kPageStyle};
+    frame.scripts = {kFilterScript};
+    const std::string policy = FramePolicy(frame);
+    EXPECT_NE(policy.find("script-src 'sha256-" + Sha256Base64ByTheSystem(kFilterScript) + "';"),
               std::string::npos)
         << policy;
-    EXPECT_NE(policy.find("style-src 'sha256-" + Sha256Base64ByTheSystem(kPageStyle) + "'"),
+    EXPECT_NE(policy.find("'sha256-" + Sha256Base64ByTheSystem(kPageStyle) + "'; base-uri"),
               std::string::npos)
         << policy;
     EXPECT_NE(policy.find("default-src 'none'"), std::string::npos);

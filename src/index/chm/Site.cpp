@@ -20,6 +20,7 @@
 #include "index/contents/ContentsPage.h"
 #include "index/html5/HeaderHints.h"
 #include "index/html5/PageFrame.h"
+#include "index/html5/PageWords.h"
 #include "index/html5/TextDecoding.h"
 #include "index/sitemap/SitemapReader.h"
 #include "index/text/Ascii.h"
@@ -370,10 +371,12 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
     if (!language && index) language = HeaderLanguage(*index);
 
     // The same links on every page, in the same order, the page shown marked as the current one.
+    const html5::PageWords &words = html5::PageWordsFor(language.value_or(""));
     const auto links = [&](const std::string &self) {
-        std::vector<html5::FrameLink> shown{{report.startPage, "Start", self == report.startPage}};
-        if (hasContents) shown.push_back({contentsName, "Contents", self == contentsName});
-        if (hasIndex) shown.push_back({indexName, "Index", self == indexName});
+        std::vector<html5::FrameLink> shown{
+            {report.startPage, std::string(words.start), self == report.startPage}};
+        if (hasContents) shown.push_back({contentsName, std::string(words.contents), self == contentsName});
+        if (hasIndex) shown.push_back({indexName, std::string(words.index), self == indexName});
         return shown;
     };
     const auto addPage = [&plan](const std::string &name, std::string bytes) {
@@ -382,9 +385,10 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
 
     if (hasIndex) {
         StringSink out;
-        const std::string indexTitle = "Index: " + title;
+        const std::string indexTitle = html5::FillIn(words.indexTitle, "title", title);
         ConvertOptions options{IndexReader::Sitemap, PageFormat::Html5, indexTitle,    request.help,
                                request.encoding,     language,          request.order, index->TextEncoding()};
+        options.siteLinks = links(indexName);
         // Titles from the topic table only: the topic pages are not written yet.
         options.topicTitles = CompiledTopicTitles(*index, request.help, std::nullopt);
         Convert(options, *index, out, warnings);
@@ -410,7 +414,7 @@ SiteReport WriteSite(const SiteRequest &request, WarningSink *warnings) {
     const IndexSource &tree = hasContents ? static_cast<const IndexSource &>(*contents) : noContents;
     if (hasContents) {
         StringSink out;
-        const std::string contentsTitle = "Contents: " + title;
+        const std::string contentsTitle = html5::FillIn(words.contentsTitle, "title", title);
         contents::ConvertContents(tree, contentsOptions(contentsTitle, contentsName), out, warnings);
         addPage(contentsName, std::move(out.text));
         report.contentsPage = contentsName;

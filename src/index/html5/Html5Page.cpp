@@ -13,6 +13,7 @@
 #include "index/html5/LongTexts.h"
 #include "index/html5/PageAssets.h"
 #include "index/html5/PageBody.h"
+#include "index/html5/PageFrame.h"
 #include "index/html5/PageOutput.h"
 #include "index/html5/PageWords.h"
 #include "index/html5/SortedRecords.h"
@@ -52,23 +53,8 @@ struct BarLink {
     Collation::Group::Kind kind;
 };
 
-void WriteHead(PageOutput &out, const std::string &title, const std::optional<std::string> &language,
-               const PageWords &words, const std::vector<BarLink> &bar, bool filter) {
-    // With nothing to tell the language, the page says so ("und", undetermined), so that a screen
-    // reader keeps its reader's own voice rather than reading the keywords with a guessed one.
-    out("<!DOCTYPE html>\n<html lang=\"");
-    out.Escaped(language ? *language : std::string("und"), true);
-    out("\">\n");
-    out("<head>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"");
-    out(ContentSecurityPolicy());
-    out("\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
-    out("<title>");
-    out.Escaped(title);
-    out("</title>\n<style>");
-    out(kPageStyle);
-    out("</style>\n</head>\n<body>\n<header>\n<h1>");
-    out.Escaped(title);
-    out("</h1>\n</header>\n");
+// The filter and the letter bar, under the frame's header; then the keywords' landmark opens.
+void WriteBar(PageOutput &out, const PageWords &words, const std::vector<BarLink> &bar, bool filter) {
     if (filter || !bar.empty()) {
         out("<div class=\"bar\">\n");
         if (filter) {
@@ -219,16 +205,14 @@ void ConvertSitemapHtml5(const IndexSource &source, const Html5Options &options,
     seeAlso.AllocateIds(ids);
 
     const PageWords &words = PageWordsFor(language ? *language : std::string());
+    PageFrame frame{PageTitle(options, words), language, {kPageStyle}, {}, options.siteLinks, {}};
+    if (recordCount > 0) frame.scripts.push_back(kFilterScript);
     PageOutput out(sink, longTexts);
-    WriteHead(out, PageTitle(options, words), language, words, bar, recordCount > 0);
+    out(FrameTop(frame));
+    WriteBar(out, words, bar, recordCount > 0);
     const BodyReport body = WriteBody(records, out, ids, seeAlso, collation, groupIds, words, options);
     out("</main>\n");
-    if (recordCount > 0) {
-        out("<script>");
-        out(kFilterScript);
-        out("</script>\n");
-    }
-    out("</body>\n</html>\n");
+    out(FrameBottom(frame));
     out.Flush();
 
     if (!warnings) return;

@@ -22,8 +22,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "index/files/ByteSink.h"
+#include "index/html5/PageFrame.h"
 #include "index/html5/SortedRecords.h"
 #include "index/html5/TopicLabels.h"
 #include "index/page/Warnings.h"
@@ -49,6 +51,9 @@ struct Html5Options {
     std::optional<std::string> helpEncoding = std::nullopt;
     // What the keywords' records may take in memory before sorted runs go to a scratch file.
     std::size_t recordsBudget = SortedRecords::kDefaultBudget;
+    // Links to the other pages of a website the page is part of, above its letters; none for a page
+    // of its own.
+    std::vector<FrameLink> siteLinks = {};
     // The longest value held whole as it is read; the text of a longer one is kept in a scratch file
     // past its first LongTexts::kHeadBytes.
     std::size_t valueBudget = SitemapTokenizer::kValueBudget;

@@ -1,27 +1,19 @@
-// The web page's own style sheet and filter script, and the Content-Security-Policy that allows these
-// two, by their SHA-256 hashes (taken by the compiler), and nothing else: no text of an index can run
-// or restyle the page, even if it escaped its escaping.
+// The keyword page's own style sheet and filter script, which go into the page frame (PageFrame.h) after
+// its own: the frame's policy allows exactly these by their SHA-256 hashes, so no text of an index can
+// run or restyle the page, even if it escaped its escaping.
 #pragma once
 
-#include <string>
 #include <string_view>
-
-#include "index/html5/Sha256.h"
 
 namespace quorvel::html5 {
 
-// Readable from 320 px phones to desktops, in dark mode and on paper; long names wrap, never widen.
-// The letter bar and filter stay in reach on a desktop and scroll away on a phone, where they wrap.
+// Readable from 320 px phones to desktops, in dark mode and on paper (the frame's colours, measure and
+// heading, and a line colour of its own); long names wrap, never widen. The letter bar and filter stay in
+// reach on a desktop and scroll away on a phone, where they wrap.
 inline constexpr std::string_view kPageStyle =
-    "\n:root{color-scheme:light dark;--fg:#1b1b1b;--bg:#fff;--link:#0b57d0;--muted:#6b6b6b;--line:#d0d0d0}\n"
-    "@media (prefers-color-scheme:dark){:root{--fg:#e6e6e6;--bg:#141414;--link:#8ab4f8;--muted:#9a9a9a;"
-    "--line:#3a3a3a}}\n"
-    "*{box-sizing:border-box}\n"
-    "body{margin:0 auto;max-width:52rem;padding:0 1rem 3rem;color:var(--fg);background:var(--bg);"
-    "font:1rem/1.5 system-ui,-apple-system,\"Segoe UI\",Roboto,sans-serif;overflow-wrap:anywhere}\n"
-    "h1{font-size:1.5rem;line-height:1.25;margin:1.25rem 0 .5rem}\n"
+    "\n:root{--line:#d0d0d0}\n"
+    "@media (prefers-color-scheme:dark){:root{--line:#3a3a3a}}\n"
     "h2{font-size:1.15rem;margin:1.25rem 0 0;padding-bottom:.1rem;border-bottom:1px solid var(--line)}\n"
-    "a{color:var(--link)}\n"
     ".bar{background:var(--bg);padding:.25rem 0;border-bottom:1px solid var(--line)}\n"
     "@media (min-width:40rem){.bar{position:sticky;top:0;z-index:1}h2,li[id]{scroll-margin-top:8rem}}\n"
     "#filter{display:block;width:100%;font:inherit;padding:.35rem .6rem;margin:.25rem 0;color:var(--fg);"
@@ -29,8 +21,8 @@ inline constexpr std::string_view kPageStyle =
     "#status{margin:0;font-size:.9rem;color:var(--muted)}\n"
     "::highlight(filter){background-color:#ffe27a;color:#1b1b1b}\n"
     "@media (prefers-color-scheme:dark){::highlight(filter){background-color:#6e5500;color:#fff}}\n"
-    "nav ul{display:flex;flex-wrap:wrap;gap:.25rem;list-style:none;margin:0;padding:.25rem 0}\n"
-    "nav a{display:inline-block;min-width:2rem;padding:.2rem .4rem;text-align:center}\n"
+    ".bar nav ul{display:flex;flex-wrap:wrap;gap:.25rem;list-style:none;margin:0;padding:.25rem 0}\n"
+    ".bar nav a{display:inline-block;min-width:2rem;padding:.2rem .4rem;text-align:center}\n"
     ".index,.index ul{list-style:none;margin:0;padding:0}\n"
     ".index ul{padding-left:1.25rem}\n"
     // Past six levels lists stop indenting, so that no depth of nesting can push text off a phone.
@@ -224,15 +216,5 @@ inline constexpr std::string_view kFilterScript =
 
 // The ids of the page's own elements, which no keyword may take.
 inline constexpr std::string_view kPageOwnIds[] = {"filter", "status"};
-
-inline constexpr auto kPageStyleHash = Base64(Sha256(kPageStyle));
-inline constexpr auto kFilterScriptHash = Base64(Sha256(kFilterScript));
-
-// The policy for the page's <meta http-equiv="Content-Security-Policy">.
-inline std::string ContentSecurityPolicy() {
-    return "default-src 'none'; script-src 'sha256-" + std::string(kFilterScriptHash.data(), 44) +
-           "'; style-src 'sha256-" + std::string(kPageStyleHash.data(), 44) +
-           "'; base-uri 'none'; form-action 'none'";
-}
 
 }  // namespace quorvel::html5

@@ -1,5 +1,6 @@
 #include "index/html5/PageFrame.h"
 
+#include "index/html5/PageWords.h"
 #include "index/html5/Sha256.h"
 #include "index/text/HtmlEscape.h"
 
@@ -51,7 +52,7 @@ std::string FramePolicy(const PageFrame &frame) {
 
 std::string FrameTop(const PageFrame &frame) {
     std::string top = "<!DOCTYPE html>\n<html lang=\"";
-    top += HtmlEscaped(frame.language.value_or(std::string(kFrameLanguage)), true);
+    top += HtmlEscaped(frame.language.value_or(std::string(kUnknownLanguage)), true);
     top += "\">\n<head>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"";
     top += HtmlEscaped(FramePolicy(frame), true);
     top += "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -66,7 +67,9 @@ std::string FrameTop(const PageFrame &frame) {
         top.append("<body class=\"").append(HtmlEscaped(frame.bodyClass, true)).append("\">\n");
     top.append("<header>\n<h1>").append(HtmlEscaped(frame.title, false)).append("</h1>\n");
     if (!frame.siteLinks.empty()) {
-        top += "<nav class=\"site\" aria-label=\"Site\">\n<ul>\n";
+        top += "<nav class=\"site\" aria-label=\"";
+        top += HtmlEscaped(PageWordsFor(frame.language.value_or("")).site, true);
+        top += "\">\n<ul>\n";
         for (const FrameLink &link : frame.siteLinks) {
             top.append("<li><a href=\"").append(HtmlEscaped(link.href, true)).append("\"");
             if (link.current) top += " aria-current=\"page\"";

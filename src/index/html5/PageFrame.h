@@ -13,9 +13,10 @@
 
 namespace quorvel::html5 {
 
-// The language of the frame's own words ("Contents", "Index"), and so of a page whose text says nothing
-// of its own: a page always has a lang, which screen readers and translators rely on.
-inline constexpr std::string_view kFrameLanguage = "en";
+// The lang of a page whose text says nothing of its language: undetermined, so that a screen reader
+// keeps its reader's own voice rather than reading the text in a guessed one. A page always has a lang,
+// which screen readers and translators rely on.
+inline constexpr std::string_view kUnknownLanguage = "und";
 
 // A link to another page of the site; the page being shown is marked as the current one.
 struct FrameLink {
@@ -26,7 +27,7 @@ struct FrameLink {
 
 struct PageFrame {
     std::string title;                    // plain text (UTF-8): the <title> and the heading
-    std::optional<std::string> language;  // BCP 47; kFrameLanguage when none
+    std::optional<std::string> language;  // BCP 47; kUnknownLanguage when none
     // The page's own style sheets, after the frame's (colours for light and dark as --fg, --bg, --link,
     // --muted; the body's measure; the heading; the site's links; paper).
     std::vector<std::string_view> styles;

@@ -24,6 +24,14 @@ struct PageWords {
     std::string_view generatedIndexFrom;  // the default title naming the index's file, "{file}"
     std::string_view noEntries;           // the page of an index with no keywords
     std::string_view seeAlso;             // before a keyword's See Also names, with its colon
+    // A site's pages: the name of the links between them, each link's words, and the titles of the
+    // contents and index pages ("{title}" the help's).
+    std::string_view site;
+    std::string_view start;
+    std::string_view contents;
+    std::string_view index;
+    std::string_view contentsTitle;
+    std::string_view indexTitle;
 };
 
 // The words for a BCP 47 tag (any case): by its language, and for Chinese by its script or region.
