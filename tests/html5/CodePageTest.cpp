@@ -170,7 +170,8 @@ TEST_P(CodePageTableTest, ReadsTheKeywordsAsWritten) {
     Warnings warnings;
     ConvertOptions options;
     options.format = PageFormat::Html5;
-    options.indexPath = index + ".hhk";
+    const std::string indexPath = index + ".hhk";  // the options only view it
+    options.indexPath = indexPath;
     const std::vector<std::string> read = KeywordsOf(ConvertBytes(options, bytes, &warnings));
     const auto miss = kExpectedMisses.find(index);
     if (miss == kExpectedMisses.end()) {
