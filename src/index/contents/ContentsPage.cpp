@@ -66,42 +66,25 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Collects the entries: a contents file is small (a few thousand entries at most), and telling a book
-// from a page needs the entry after it.
-class Collector final : public SitemapEntrySink {
+// Gives the encoding guess the text of every entry: the whole contents is read once for it before the
+// page is written.
+class GuessFeeder final : public SitemapEntrySink {
 public:
-    explicit Collector(html5::EncodingGuess *guess) : guess_(guess) {}
+    explicit GuessFeeder(html5::EncodingGuess &guess) : guess_(guess) {}
     void OnEntry(const SitemapEntry &entry) override {
-        std::span<const SitemapTopic> topics = entry.topics;
-        if (!entry.continued) {
-            Item item{entry.level, std::string(entry.keyword), std::nullopt, {}};
-            if (entry.target) {
-                item.target = std::string(*entry.target);
-            } else if (!topics.empty() && topics.front().target) {
-                // A Local that came before the entry's own name.
-                item.target = std::string(*topics.front().target);
-                topics = topics.subspan(1);
-            }
-            Feed(item.text);
-            items.push_back(std::move(item));
-        }
-        if (items.empty()) return;
-        // A name without a Local leads nowhere: nothing to keep of it but words.
-        for (const SitemapTopic &topic : topics) {
-            if (!topic.target) continue;
-            items.back().more.push_back({std::string(topic.title), std::string(*topic.target)});
-            Feed(topic.title);
+        if (!entry.continued) Feed(entry.keyword);
+        for (const SitemapTopic &topic : entry.topics) {
+            if (topic.target) Feed(topic.title);
         }
     }
-    std::vector<Item> items;
 
 private:
     void Feed(std::string_view text) {
-        if (!guess_ || IsAscii(text)) return;
-        guess_->Feed(text);
-        guess_->Feed("\n");
+        if (IsAscii(text)) return;
+        guess_.Feed(text);
+        guess_.Feed("\n");
     }
-    html5::EncodingGuess *guess_;
+    html5::EncodingGuess &guess_;
 };
 
 // Stops a reading at the first entry: whether there is one is all that is asked.
@@ -258,44 +241,82 @@ private:
     std::size_t localOnlyCount_ = 0;
 };
 
-void WriteTree(const std::vector<Item> &items, Form &form, ByteSink &out) {
-    const std::string_view end = form.LineEnd();
-    std::string page = "<ul class=\"contents\">";
-    page += end;
-    std::size_t depth = 1;  // lists open
-    for (std::size_t i = 0; i < items.size(); ++i) {
+// Writes the tree as the entries come, each once the next tells whether it opens a book: only the entry
+// being read is held, whatever the size of the contents.
+class TreeWriter final : public SitemapEntrySink {
+public:
+    TreeWriter(Form &form, ByteSink &out) : form_(form), out_(out), end_(form.LineEnd()) {
+        page_.append("<ul class=\"contents\">").append(end_);
+    }
+
+    void OnEntry(const SitemapEntry &entry) override {
+        std::span<const SitemapTopic> topics = entry.topics;
+        if (!entry.continued) {
+            if (pending_) Write(entry.level);
+            item_ = Item{entry.level, std::string(entry.keyword), std::nullopt, {}};
+            if (entry.target) {
+                item_.target = std::string(*entry.target);
+            } else if (!topics.empty() && topics.front().target) {
+                // A Local that came before the entry's own name.
+                item_.target = std::string(*topics.front().target);
+                topics = topics.subspan(1);
+            }
+            pending_ = true;
+            ++entries_;
+        }
+        if (!pending_) return;
+        // A name without a Local leads nowhere: nothing to keep of it but words.
+        for (const SitemapTopic &topic : topics) {
+            if (topic.target) item_.more.push_back({std::string(topic.title), std::string(*topic.target)});
+        }
+    }
+
+    // Writes the last entry and closes what is open.
+    void Finish() {
+        if (pending_) Write(0);
+        pending_ = false;
+        for (; depth_ > 1; --depth_) CloseBook();
+        page_.append("</ul>").append(end_);
+        out_.Write(std::exchange(page_, {}));
+    }
+
+    std::size_t Entries() const { return entries_; }
+
+private:
+    // The pending entry, before one at nextLevel (0 for none).
+    void Write(std::size_t nextLevel) {
         // An entry deeper than the next level down is taken as the next level down.
-        const std::size_t level = std::min(items[i].level, depth);
-        while (depth > level) {
-            page += "</ul>";
-            page += end;
-            page += "</details></li>";
-            page += end;
-            --depth;
+        const std::size_t level = std::min(item_.level, depth_);
+        while (depth_ > level) {
+            CloseBook();
+            --depth_;
         }
-        const Item &item = items[i];
-        const bool book = i + 1 < items.size() && items[i + 1].level > level;
-        if (book) {
-            page.append("<li><details><summary>").append(form.Summary(item)).append("</summary>").append(end);
-            page.append("<ul>").append(end);
-            if (!form.LinksInSummary() && (item.target || !item.more.empty()))
-                page.append("<li>").append(form.Entry(item)).append("</li>").append(end);
-            ++depth;
+        if (nextLevel > level) {
+            page_.append("<li><details><summary>")
+                .append(form_.Summary(item_))
+                .append("</summary>")
+                .append(end_);
+            page_.append("<ul>").append(end_);
+            if (!form_.LinksInSummary() && (item_.target || !item_.more.empty()))
+                page_.append("<li>").append(form_.Entry(item_)).append("</li>").append(end_);
+            ++depth_;
         } else {
-            page.append("<li>").append(form.Entry(item)).append("</li>").append(end);
+            page_.append("<li>").append(form_.Entry(item_)).append("</li>").append(end_);
         }
-        if (page.size() >= (1 << 16)) out.Write(std::exchange(page, {}));
+        if (page_.size() >= (1 << 16)) out_.Write(std::exchange(page_, {}));
     }
-    for (; depth > 1; --depth) {
-        page += "</ul>";
-        page += end;
-        page += "</details></li>";
-        page += end;
-    }
-    page += "</ul>";
-    page += end;
-    out.Write(page);
-}
+
+    void CloseBook() { page_.append("</ul>").append(end_).append("</details></li>").append(end_); }
+
+    Form &form_;
+    ByteSink &out_;
+    const std::string_view end_;
+    std::string page_;
+    std::size_t depth_ = 1;  // lists open
+    Item item_;
+    bool pending_ = false;
+    std::size_t entries_ = 0;
+};
 
 std::unique_ptr<html5::Codec> ChooseCodec(const IndexSource &source, const ContentsOptions &options,
                                           html5::EncodingGuess &guess, std::optional<std::string> &language,
@@ -344,10 +365,15 @@ bool HoldsEntries(const IndexSource &source) {
 
 void ConvertContents(const IndexSource &source, const ContentsOptions &options, ByteSink &out,
                      WarningSink *warnings) {
-    html5::EncodingGuess guess;
-    Collector collector(options.html5 ? &guess : nullptr);
-    SitemapReader(collector, warnings).Read(source);
-    if (collector.items.empty() && warnings) warnings->Warn(0, kNoEntriesWarning);
+    // The tree, written as it is read, in the form's words; the reading tells what it lost.
+    const auto writeTree = [&](Form &form, std::vector<UnclosedAt> recoveries) {
+        out.Write(form.Top());
+        TreeWriter tree(form, out);
+        SitemapReader(tree, warnings).Read(source, std::move(recoveries));
+        tree.Finish();
+        out.Write(form.Bottom());
+        if (tree.Entries() == 0 && warnings) warnings->Warn(0, kNoEntriesWarning);
+    };
 
     if (!options.html5) {
         std::string title;
@@ -355,12 +381,14 @@ void ConvertContents(const IndexSource &source, const ContentsOptions &options, 
         if (options.title.empty()) raw = std::string(kDefaultTitle) + std::string(options.indexPath);
         AppendPiece(title, AsText(raw));
         ClassicForm form(std::move(title));
-        out.Write(form.Top());
-        WriteTree(collector.items, form, out);
-        out.Write(form.Bottom());
+        writeTree(form, {});
         return;
     }
 
+    // A first reading for the encoding the page needs before its first byte.
+    html5::EncodingGuess guess;
+    GuessFeeder feeder(guess);
+    std::vector<UnclosedAt> recoveries = SitemapReader(feeder).Read(source);
     html5::PageFrame frame;
     std::unique_ptr<html5::Codec> codec = ChooseCodec(source, options, guess, frame.language, warnings);
     const html5::Codec utf8("utf-8");
@@ -372,9 +400,7 @@ void ConvertContents(const IndexSource &source, const ContentsOptions &options, 
     frame.siteLinks = options.siteLinks;
     if (options.startTopic) frame.bodyClass = "start";
     Html5Form form(std::move(codec), std::move(frame), options);
-    out.Write(form.Top());
-    WriteTree(collector.items, form, out);
-    out.Write(form.Bottom());
+    writeTree(form, std::move(recoveries));
     if (warnings) ReportLocalOnly(form, *warnings);
 }
 
