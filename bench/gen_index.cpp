@@ -254,7 +254,7 @@ void PutValueText(IndexWriter &out, std::uint64_t bytes, bool lineEnds) {
             0, static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), bytes - put))));
 }
 
-// One value of the parameter named param (a keyword's Name, or a See Also or Merge after a keyword).
+// One value of the parameter named param (a keyword's Name, or a Local, See Also or Merge after one).
 void OneValue(IndexWriter &out, std::uint64_t bytes, bool lineEnds, bool closed, std::string_view param) {
     out.Put(kHeader);
     // The exact reader passes over the first records after the header; the value comes after them.
@@ -278,6 +278,45 @@ void OneParamName(IndexWriter &out, std::uint64_t bytes) {
     out.Put("\t\t<param name=\"");
     PutValueText(out, bytes, true);
     out.Put("\" value=\"v\">\r\n\t\t<param name=\"Local\" value=\"a.htm\">\r\n\t\t</OBJECT>\r\n");
+    out.Put(kFooter);
+}
+
+// Entries each one level deeper than the one before, as far as the lists go.
+void Deep(IndexWriter &out, std::uint64_t bytes) {
+    out.Put(kHeader);
+    for (std::size_t serial = 1; out.Written() + kFooter.size() < bytes; ++serial) {
+        std::string number;
+        IndexWriter::AppendNumber(number, "", serial);
+        out.Put("<UL><LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"level keyword ");
+        out.Put(number);
+        out.Put("\"><param name=\"Local\" value=\"level");
+        out.Put(number);
+        out.Put(".htm\"></OBJECT>\r\n");
+    }
+    out.Put(kFooter);
+}
+
+// One keyword whose object holds BYTES bytes of topics (a Name and a Local each) or of See Also names,
+// each distinct.
+void OneKeywordOfMany(IndexWriter &out, std::uint64_t bytes, bool seeAlso) {
+    out.Put(kHeader);
+    out.Put("\t<LI> <OBJECT type=\"text/sitemap\">\r\n\t\t<param name=\"Name\" value=\"hub\">\r\n");
+    for (std::size_t serial = 1; out.Written() + kFooter.size() < bytes; ++serial) {
+        std::string number;
+        IndexWriter::AppendNumber(number, "", serial);
+        if (seeAlso) {
+            out.Put("\t\t<param name=\"See Also\" value=\"target keyword number ");
+            out.Put(number);
+            out.Put("\">\r\n");
+        } else {
+            out.Put("\t\t<param name=\"Name\" value=\"Topic ");
+            out.Put(number);
+            out.Put("\"><param name=\"Local\" value=\"t");
+            out.Put(number);
+            out.Put(".htm\">\r\n");
+        }
+    }
+    out.Put("\t\t</OBJECT>\r\n");
     out.Put(kFooter);
 }
 
@@ -310,7 +349,7 @@ struct Shape {
     std::string_view name;
     std::string_view what;
 };
-constexpr std::array<Shape, 10> kShapes = {{
+constexpr std::array<Shape, 14> kShapes = {{
     {"index", "the usual index (the default)"},
     {"value", "one Name value of BYTES bytes on lines of 59 bytes"},
     {"see-also-value", "one See Also value of BYTES bytes on lines of 59 bytes"},
@@ -319,6 +358,10 @@ constexpr std::array<Shape, 10> kShapes = {{
     {"line", "one line of BYTES bytes: a Name value with no line end"},
     {"param-name", "one param named by BYTES bytes on lines of 59 bytes"},
     {"see-also", "BYTES bytes of keywords of ~260 bytes, each with a See Also"},
+    {"local-value", "one Local value of BYTES bytes on lines of 59 bytes"},
+    {"deep", "BYTES bytes of keywords, each one level deeper than the one before"},
+    {"many-topics", "one keyword with BYTES bytes of topics"},
+    {"many-see-also", "one keyword with BYTES bytes of See Also names"},
     {"comment", "the usual index with one <!-- see also --> comment after the header"},
     {"comments", "eight unclosed <!-- at byte 0, then the usual index"},
 }};
@@ -361,6 +404,12 @@ int main(int argc, char **argv) {
         OneValue(out, bytes, true, true, "Merge");
     } else if (shape == "see-also") {
         SeeAlso(out, bytes);
+    } else if (shape == "local-value") {
+        OneValue(out, bytes, true, true, "Local");
+    } else if (shape == "deep") {
+        Deep(out, bytes);
+    } else if (shape == "many-topics" || shape == "many-see-also") {
+        OneKeywordOfMany(out, bytes, shape == "many-see-also");
     } else if (shape == "comment") {
         UsualIndex(out, bytes, "<!-- see also -->\r\n");
     } else if (shape == "comments") {

@@ -145,7 +145,8 @@ echo "Peak memory, one run each, as each row is done:"
 echo $'input\tsitemap -o\texact -o\thtml5 -o' > "$work/memory.tsv"
 {
   shape_bytes=$((shape_mb * 1048576))
-  for shape in value open-quote line param-name see-also see-also-value merge-value comment comments; do
+  for shape in value open-quote line param-name see-also see-also-value merge-value comment comments \
+      local-value deep many-topics many-see-also; do
     "$gen_index" --shape=$shape $shape_bytes > "$work/shape.hhk"
     row "$work/shape.hhk" "$shape ($shape_mb MiB)"
   done
