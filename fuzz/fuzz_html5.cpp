@@ -13,6 +13,7 @@
 #include "PageCheck.h"
 #include "index/Convert.h"
 #include "index/html5/PageAssets.h"
+#include "index/html5/PageFrame.h"
 #include "index/text/Utf8.h"
 
 namespace {
@@ -65,9 +66,11 @@ void CheckPage(std::string_view page) {
         }
         if (page[at + 1] != '/' && (element == "style" || element == "script")) {
             const std::string_view body = page.substr(close + 1);
-            const std::string_view own =
-                element == "style" ? quorvel::html5::kPageStyle : quorvel::html5::kFilterScript;
-            Check(body.starts_with(own), "style or script that is not the page's own");
+            std::string_view own = quorvel::html5::kFilterScript;
+            if (element == "style")
+                own = body.starts_with(quorvel::html5::FrameStyle()) ? quorvel::html5::FrameStyle()
+                                                                     : quorvel::html5::kPageStyle;
+            Check(body.starts_with(own), "style or script that is not the page's own or its frame's");
             scripts += element == "script" ? 1 : 0;
             at = close + 1 + own.size();
             continue;

@@ -42,6 +42,10 @@ std::vector<std::string_view> StylesOf(const PageFrame &frame) {
 
 }  // namespace
 
+std::string_view FrameStyle() {
+    return kStyle;
+}
+
 std::string FramePolicy(const PageFrame &frame) {
     std::string policy = "default-src 'none'; script-src";
     AppendHashes(policy, frame.scripts);

@@ -36,6 +36,9 @@ struct PageFrame {
     std::string_view bodyClass;             // empty for none
 };
 
+// The frame's own style sheet, before a page's own.
+std::string_view FrameStyle();
+
 // The policy for <meta http-equiv="Content-Security-Policy">: the frame's and the page's style sheets
 // and scripts by hash, nothing else from anywhere.
 std::string FramePolicy(const PageFrame &frame);
