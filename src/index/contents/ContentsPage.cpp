@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "index/html5/EncodingChoice.h"
-#include "index/html5/HeaderHints.h"
+#include "index/html5/FirstReading.h"
 #include "index/html5/PageFrame.h"
 #include "index/html5/TextDecoding.h"
 #include "index/html5/WebLink.h"
@@ -15,7 +15,6 @@
 #include "index/sitemap/SitemapReader.h"
 #include "index/text/Ascii.h"
 #include "index/text/HtmlEscape.h"
-#include "index/text/Utf8.h"
 
 namespace quorvel::contents {
 
@@ -27,6 +26,8 @@ constexpr std::string_view kDefaultTitle = "Generated HTML Contents from ";
 constexpr std::size_t kMostListed = 1000;
 // How much of a target a warning shows: enough to recognise it, never a screenful.
 constexpr std::size_t kShownTarget = 200;
+// The See Also names a first reading keeps in memory: a contents file shows none, so they never matter.
+constexpr std::size_t kSeeAlsoBudget = 64 * 1024;
 
 // The tree and the start page's columns, inside the frame every web page shares.
 constexpr std::string_view kStyle =
@@ -60,31 +61,6 @@ struct Item {
     std::string text;
     std::optional<std::string> target;
     std::vector<Link> more;  // the entry's further names and Locals, each a link of its own
-};
-
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Gives the encoding guess the text of every entry: the whole contents is read once for it before the
-// page is written.
-class GuessFeeder final : public SitemapEntrySink {
-public:
-    explicit GuessFeeder(html5::EncodingGuess &guess) : guess_(guess) {}
-    void OnEntry(const SitemapEntry &entry) override {
-        if (!entry.continued) Feed(entry.keyword);
-        for (const SitemapTopic &topic : entry.topics) {
-            if (topic.target) Feed(topic.title);
-        }
-    }
-
-private:
-    void Feed(std::string_view text) {
-        if (IsAscii(text)) return;
-        guess_.Feed(text);
-        guess_.Feed("\n");
-    }
-    html5::EncodingGuess &guess_;
 };
 
 // Stops a reading at the first entry: whether there is one is all that is asked.
@@ -318,22 +294,17 @@ private:
     std::size_t entries_ = 0;
 };
 
-std::unique_ptr<html5::Codec> ChooseCodec(const IndexSource &source, const ContentsOptions &options,
-                                          html5::EncodingGuess &guess, std::optional<std::string> &language,
-                                          WarningSink *warnings) {
-    Utf8Check utf8;
-    html5::HeaderHints hints;
-    source.Read([&](std::string_view chunk) {
-        utf8.Feed(chunk);
-        if (!hints.Done()) hints.Feed(chunk);
-        return true;
-    });
-    html5::EncodingChoice choice = html5::ChooseEncoding(
-        {options.encoding, utf8.Valid(), hints.Charset(), options.helpEncoding, &guess}, warnings);
+// The encoding and language of the page from what the first reading learnt, as the keyword page takes them.
+std::unique_ptr<html5::Codec> ChooseCodec(html5::FirstReading &first, const ContentsOptions &options,
+                                          std::optional<std::string> &language, WarningSink *warnings) {
+    html5::EncodingChoice choice =
+        html5::ChooseEncoding({options.encoding, first.utf8Check.Valid(), first.hints.Charset(),
+                               options.helpEncoding, &first.guess},
+                              warnings);
     if (warnings && !choice.warning.empty()) warnings->Warn(0, choice.warning);
     // The language given, else the file's own word, else its help's, else its code page's.
     language = options.language;
-    if (!language) language = hints.Language();
+    if (!language) language = first.hints.Language();
     if (!language) language = options.helpLanguage;
     if (!language && choice.declaredOrGuessed) language = html5::LanguageOfEncoding(choice.codec->Name());
     return std::move(choice.codec);
@@ -385,12 +356,12 @@ void ConvertContents(const IndexSource &source, const ContentsOptions &options, 
         return;
     }
 
-    // A first reading for the encoding the page needs before its first byte.
-    html5::EncodingGuess guess;
-    GuessFeeder feeder(guess);
-    std::vector<UnclosedAt> recoveries = SitemapReader(feeder).Read(source);
+    // The keyword page's first reading, for the encoding the page needs before its first byte: the
+    // bytes alone where they settle it, else the entries' text too.
+    html5::FirstReadingResult first = html5::ReadFirst(source, options.encoding.has_value(), kSeeAlsoBudget,
+                                                       SitemapTokenizer::kValueBudget);
     html5::PageFrame frame;
-    std::unique_ptr<html5::Codec> codec = ChooseCodec(source, options, guess, frame.language, warnings);
+    std::unique_ptr<html5::Codec> codec = ChooseCodec(*first.reading, options, frame.language, warnings);
     const html5::Codec utf8("utf-8");
     html5::ValueDecoder titleDecoder(utf8, nullptr);
     frame.title = options.title.empty()
@@ -400,7 +371,7 @@ void ConvertContents(const IndexSource &source, const ContentsOptions &options, 
     frame.siteLinks = options.siteLinks;
     if (options.startTopic) frame.bodyClass = "start";
     Html5Form form(std::move(codec), std::move(frame), options);
-    writeTree(form, std::move(recoveries));
+    writeTree(form, std::move(first.recoveries));
     if (warnings) ReportLocalOnly(form, *warnings);
 }
 
